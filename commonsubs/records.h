@@ -293,6 +293,8 @@ inline void additem(Item*& out, const char (&v)[N]) {
 // The record layer proper (records.cpp); items in layout order.
 void put(int ch, const Layout& l, const Item* items);
 int get(int ch, Fail fail, const Layout& l, Item* items);
+// Writes out what standard output holds so far.
+void flushout();
 
 }  // namespace rec
 

@@ -1,0 +1,460 @@
+// Channels of the record layer: the console and numbered channels bound to
+// files, their buffers, the open modes with the pending cut, stepping back,
+// the end of a run and run-ending failures. Formatting lives in
+// records_fields.cpp; nothing here formats a field.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "records.h"
+#include "records_fields.h"
+
+namespace {
+
+constexpr int kBufSize = 1 << 20;
+// Longest record a layout can produce or consume, with its line feed.
+constexpr int kMaxRecord = rec::kMaxFields * rec::kMaxTextWidth + 1;
+static_assert(kMaxRecord <= kBufSize);
+constexpr int kPathMax = 8192;
+
+enum class State { idle, reading, writing };
+
+struct Channel {
+  int fd = -1;
+  bool open = false;
+  bool writable = false;
+  bool regular = false;
+  bool pendingcut = false;
+  State state = State::idle;
+  // Buffer: reading holds file bytes [bufpos, bufpos+end) with the next
+  // unread byte at beg; writing holds bytes [0, end) due at file offset bufpos.
+  char* buf = nullptr;
+  int beg = 0;
+  int end = 0;
+  long long bufpos = 0;
+  bool eof = false;
+  long long recstart = 0;  // file offset of the last record read
+  long line = 0;           // records read so far
+  int openfail = 0;        // failure of the last opench, while closed after it
+  int namelen = 0;
+  char name[kPathMax] = {};
+  char path[kPathMax] = {};
+};
+
+// Index 0 standard input, 1..4 numbered channels, 5 standard output.
+char gBuffers[6][kBufSize];
+Channel gChan[6];
+char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
+int gSysErr = 0;             // errno of the system call behind a failure
+
+int slot(int ch) {
+  if (ch == kStdin) return 0;
+  if (ch == kStdout) return 5;
+  if (ch >= 1 && ch <= kChannels) return ch;
+  return -1;
+}
+
+Channel& chan(int idx) {
+  Channel& c = gChan[idx];
+  if (!c.buf) {
+    c.buf = gBuffers[idx];
+    if (idx == 0) {
+      c.fd = 0;
+      c.open = true;
+      std::strcpy(c.path, "/dev/stdin");
+    } else if (idx == 5) {
+      c.fd = 1;
+      c.open = true;
+      c.writable = true;
+      std::strcpy(c.path, "/dev/stdout");
+    }
+  }
+  return c;
+}
+
+// Writes the whole buffer out; returns false with gSysErr set on failure.
+bool drain(Channel& c) {
+  int done = 0;
+  while (done < c.end) {
+    const ssize_t n = ::write(c.fd, c.buf + done, static_cast<size_t>(c.end - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      gSysErr = errno;
+      return false;
+    }
+    done += static_cast<int>(n);
+  }
+  c.bufpos += c.end;
+  c.end = 0;
+  return true;
+}
+
+void flushchan(int idx, Channel& c);
+
+// Switches a channel to writing at its logical position.
+bool startwriting(Channel& c) {
+  if (c.state == State::writing) return true;
+  if (c.state == State::reading) {
+    const long long pos = c.bufpos + c.beg;
+    if (::lseek(c.fd, pos, SEEK_SET) < 0) {
+      gSysErr = errno;
+      return false;
+    }
+    c.bufpos = pos;
+  }
+  c.beg = c.end = 0;
+  c.state = State::writing;
+  return true;
+}
+
+// Reads one line. Returns 0 with the line (without its line feed), kEOF when
+// no line is left, or F_READ.
+int readline(int idx, Channel& c, std::string_view& line) {
+  if (c.state == State::writing) {
+    flushchan(idx, c);
+    c.state = State::idle;
+  }
+  if (c.state == State::idle) {
+    c.beg = c.end = 0;
+    c.eof = false;
+    c.state = State::reading;
+  }
+  bool toolong = false;  // the head of this line is kept in gLongLine
+  int kept = 0;
+  long long start = c.bufpos + c.beg;
+  for (;;) {
+    const char* from = c.buf + c.beg;
+    const void* lf = std::memchr(from, '\n', static_cast<size_t>(c.end - c.beg));
+    if (lf || (c.eof && (c.beg < c.end || toolong))) {
+      const int len = lf ? static_cast<int>(static_cast<const char*>(lf) - from) : c.end - c.beg;
+      c.recstart = start;
+      c.beg += lf ? len + 1 : len;
+      if (toolong) {
+        line = std::string_view(gLongLine, static_cast<size_t>(kept));
+      } else {
+        line = std::string_view(from, static_cast<size_t>(len));
+      }
+      return 0;
+    }
+    if (c.eof) {
+      c.recstart = c.bufpos + c.beg;
+      return kEOF;
+    }
+    if (toolong) {
+      c.bufpos += c.end;  // the rest of an over-long line is skipped
+      c.beg = c.end = 0;
+    } else if (c.beg > 0) {
+      std::memmove(c.buf, c.buf + c.beg, static_cast<size_t>(c.end - c.beg));
+      c.bufpos += c.beg;
+      c.end -= c.beg;
+      c.beg = 0;
+    }
+    if (c.end == kBufSize) {
+      // A line longer than the buffer: keep its head, skip the rest.
+      std::memcpy(gLongLine, c.buf, sizeof gLongLine);
+      kept = static_cast<int>(sizeof gLongLine);
+      toolong = true;
+      c.bufpos += c.end;
+      c.beg = c.end = 0;
+    }
+    const ssize_t n = ::read(c.fd, c.buf + c.end, static_cast<size_t>(kBufSize - c.end));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      gSysErr = errno;
+      return F_READ;
+    }
+    if (n == 0) c.eof = true;
+    c.end += static_cast<int>(n);
+  }
+}
+
+void closeall() {
+  for (int idx = 0; idx < 6; ++idx) {
+    Channel& c = gChan[idx];
+    if (c.state == State::writing && c.fd >= 0) drain(c);
+    if (idx >= 1 && idx <= kChannels && c.open) ::close(c.fd);
+  }
+}
+
+void writeerr(const char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0) {
+    const ssize_t k = ::write(2, s, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    s += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
+[[noreturn]] void failwith(int failure, const char* unit, const char* path, long line, int col) {
+  char msg[kPathMax + 512];
+  const char* tag = program_invocation_short_name;
+  if (gSysErr) {
+    std::snprintf(msg, sizeof msg, "%s: system error: %s\n", tag, std::strerror(gSysErr));
+    writeerr(msg);
+  }
+  int n = std::snprintf(msg, sizeof msg, "%s: severe (%d): %s, unit %s, file %s", tag, failure,
+                        failuremessage(failure), unit, path);
+  if (line > 0 && n > 0 && n < static_cast<int>(sizeof msg)) {
+    n += std::snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", line %ld", line);
+    if (col > 0 && n < static_cast<int>(sizeof msg))
+      n += std::snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", column %d", col);
+  }
+  if (n >= 0 && n < static_cast<int>(sizeof msg) - 1) {
+    msg[n] = '\n';
+    msg[n + 1] = 0;
+  }
+  writeerr(msg);
+  closeall();
+  std::_Exit(failure);
+}
+
+void flushchan(int idx, Channel& c) {
+  if (c.state != State::writing) return;
+  if (!drain(c)) failrun(F_WRITE, idx == 5 ? kStdout : idx);
+}
+
+int trimmed(std::string_view name, std::string_view& out) {
+  std::size_t a = 0, b = name.size();
+  while (a < b && name[a] == ' ') ++a;
+  while (b > a && name[b - 1] == ' ') --b;
+  out = name.substr(a, b - a);
+  if (out.empty() || out.find('\0') != std::string_view::npos) return F_NAME;
+  if (out.size() >= static_cast<std::size_t>(kPathMax) / 2) return F_NAME;
+  return 0;
+}
+
+// Full path of a name for messages: the working directory joined with a
+// relative name.
+void fullpath(std::string_view name, char* path) {
+  path[0] = 0;
+  if (name.empty() || name[0] != '/') {
+    if (!::getcwd(path, kPathMax / 2)) std::strcpy(path, ".");
+    std::strcat(path, "/");
+  }
+  std::strncat(path, name.data(), name.size());
+}
+
+int openfailure(int err, Mode mode) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return F_ACCESS;
+    case EEXIST:
+      return F_EXISTS;
+    case ENOENT:
+      return mode == Mode::OLD ? F_NOTFOUND : F_OPEN;
+    case ENAMETOOLONG:
+      return F_NAME;
+    default:
+      return F_OPEN;
+  }
+}
+
+}  // namespace
+
+const char* failuremessage(int failure) {
+  switch (failure) {
+    case F_ACCESS: return "permission to access file denied";
+    case F_EXISTS: return "cannot overwrite existing file";
+    case F_BACKSPACE: return "BACKSPACE error";
+    case F_ENDFILE: return "end-of-file during read";
+    case F_CLOSE: return "CLOSE error";
+    case F_NOTFOUND: return "file not found";
+    case F_OPEN: return "open failure";
+    case F_WRITE: return "error during write";
+    case F_READ: return "error during read";
+    case F_NAME: return "file name specification error";
+    case F_SYNTAX: return "syntax error in free-format integer";
+    case F_CONVERT: return "input conversion error";
+    case F_CAPACITY: return "capacity exceeded";
+    default: return "unknown failure";
+  }
+}
+
+int opench(int ch, std::string_view name, Mode mode) {
+  if (ch < 1 || ch > kChannels) return F_OPEN;
+  Channel& c = chan(ch);
+  std::string_view nm;
+  const int bad = trimmed(name, nm);
+  if (c.open && !bad && nm == std::string_view(c.name, static_cast<size_t>(c.namelen))) {
+    flushchan(ch, c);
+    return 0;
+  }
+  if (c.open) closech(ch);
+  c.openfail = 0;
+  // Remembered for the messages of a later write to the failed channel.
+  if (bad) {
+    const std::size_t n = name.size() < kPathMax / 2 ? name.size() : kPathMax / 2;
+    fullpath(std::string_view(name.data(), n), c.path);
+    c.openfail = F_NAME;
+    return F_NAME;
+  }
+  fullpath(nm, c.path);
+
+  int fd = -1;
+  bool writable = true;
+  switch (mode) {
+    case Mode::OLD:
+      fd = ::open(c.path, O_RDWR | O_CLOEXEC);
+      if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
+        fd = ::open(c.path, O_RDONLY | O_CLOEXEC);
+        writable = false;
+      }
+      break;
+    case Mode::NEW:
+      fd = ::open(c.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      break;
+    case Mode::UNKNOWN:
+      fd = ::open(c.path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      break;
+  }
+  if (fd < 0) {
+    c.openfail = openfailure(errno, mode);
+    return c.openfail;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    c.openfail = F_OPEN;
+    return F_OPEN;
+  }
+  c.fd = fd;
+  c.open = true;
+  c.writable = writable;
+  c.regular = S_ISREG(st.st_mode);
+  c.pendingcut = writable;
+  c.state = State::idle;
+  c.beg = c.end = 0;
+  c.bufpos = 0;
+  c.eof = false;
+  c.recstart = 0;
+  c.line = 0;
+  std::memcpy(c.name, nm.data(), nm.size());
+  c.namelen = static_cast<int>(nm.size());
+  return 0;
+}
+
+void closech(int ch) {
+  if (ch < 1 || ch > kChannels) return;
+  Channel& c = chan(ch);
+  c.openfail = 0;
+  if (!c.open) return;
+  flushchan(ch, c);
+  const int fd = c.fd;
+  c.open = false;
+  c.fd = -1;
+  c.state = State::idle;
+  c.namelen = 0;
+  if (::close(fd) != 0) {
+    gSysErr = errno;
+    failrun(F_CLOSE, ch);
+  }
+}
+
+void backrec(int ch) {
+  const int idx = slot(ch);
+  if (idx < 1 || idx > kChannels) return;
+  Channel& c = chan(idx);
+  if (!c.open || c.state != State::reading) return;
+  if (c.recstart >= c.bufpos && c.recstart <= c.bufpos + c.end) {
+    c.beg = static_cast<int>(c.recstart - c.bufpos);
+  } else {
+    if (::lseek(c.fd, c.recstart, SEEK_SET) < 0) {
+      gSysErr = errno;
+      failrun(F_BACKSPACE, ch);
+    }
+    c.bufpos = c.recstart;
+    c.beg = c.end = 0;
+    c.eof = false;
+  }
+  if (c.line > 0 && !(c.eof && c.beg == c.end)) --c.line;
+}
+
+void endrun() {
+  for (int idx = 1; idx <= kChannels; ++idx) closech(idx);
+  flushchan(5, chan(5));
+  std::exit(0);
+}
+
+void failrun(int failure, int ch, long line, int col) {
+  const int idx = slot(ch);
+  char unit[16];
+  std::snprintf(unit, sizeof unit, "%d", ch);
+  if (idx < 0) failwith(failure, unit, "(none)", line, col);
+  Channel& c = chan(idx);
+  failwith(failure, unit, c.path[0] ? c.path : "(none)", line, col);
+}
+
+void capacityfail(int ch, long line) { failrun(F_CAPACITY, ch, line); }
+
+void getint(std::string_view text, std::int32_t& value) {
+  const int st = rec::getintfree(text, value);
+  if (st == 0) return;
+  char shown[128];
+  const std::size_t n = text.size() < 100 ? text.size() : 100;
+  std::snprintf(shown, sizeof shown, "\"%.*s\"", static_cast<int>(n), text.data());
+  failwith(st, "internal", shown, 0, 0);
+}
+
+namespace rec {
+
+void put(int ch, const Layout& l, const Item* items) {
+  const int idx = slot(ch);
+  if (idx <= 0) failrun(F_WRITE, ch);
+  Channel& c = chan(idx);
+  if (!c.open) failrun(c.openfail ? c.openfail : F_WRITE, ch);
+  if (!c.writable) failrun(F_WRITE, ch);
+  if (!startwriting(c)) failrun(F_WRITE, ch);
+  const int len = reclen(l, items);
+  const int total = len + (l.open ? 0 : 1);
+  if (total > kBufSize - c.end) flushchan(idx, c);
+  format(c.buf + c.end, l, items);
+  c.end += len;
+  if (!l.open) c.buf[c.end++] = '\n';
+  if (c.pendingcut) {
+    // The first record of this opening: the file ends after it from now on.
+    c.pendingcut = false;
+    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) {
+      gSysErr = errno;
+      failrun(F_WRITE, ch);
+    }
+  }
+}
+
+int get(int ch, Fail fail, const Layout& l, Item* items) {
+  const int idx = slot(ch);
+  if (idx < 0 || idx == 5) {
+    if (fail == ENDRUN) failrun(F_READ, ch);
+    return F_READ;
+  }
+  Channel& c = chan(idx);
+  if (!c.open) {
+    if (fail == ENDRUN) failrun(c.openfail ? c.openfail : F_READ, ch);
+    return c.openfail ? c.openfail : F_READ;
+  }
+  if (idx == 0) flushchan(5, chan(5));  // a prompt is out before its answer is read
+  std::string_view line;
+  const int st = readline(idx, c, line);
+  if (st != 0) {
+    if (fail == ENDRUN) failrun(st == kEOF ? F_ENDFILE : st, ch, c.line + 1);
+    return st;
+  }
+  ++c.line;
+  int col = 0;
+  const int sc = scan(line, l, items, col);
+  if (sc != 0 && fail == ENDRUN) failrun(sc, ch, c.line, col);
+  return sc;
+}
+
+void flushout() { flushchan(5, chan(5)); }
+
+}  // namespace rec

@@ -1,0 +1,27 @@
+// Runs a built program as a child process in a folder of its own, with a given
+// standard input, and gives back its exit status, standard output and error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct Run {
+  int status = -1;  // exit status; 128 + signal number when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+// A fresh, empty temporary folder.
+std::string tempdir();
+Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
+            const std::vector<std::string>& args = {});
+
+std::string readfile(const std::string& path);
+void writefile(const std::string& path, const std::string& content);
+bool exists(const std::string& path);
+// Copies every regular file of one folder into another.
+void copyfiles(const std::string& from, const std::string& to);
+
+}  // namespace harness
