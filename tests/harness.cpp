@@ -38,6 +38,8 @@ void copyfiles(const std::string& from, const std::string& to) {
     if (e.is_regular_file()) std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename());
 }
 
+Folder::~Folder() { std::filesystem::remove_all(dir); }
+
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
             const std::vector<std::string>& args) {
   // Standard streams go through files beside the working folder, so a large

@@ -24,4 +24,14 @@ bool exists(const std::string& path);
 // Copies every regular file of one folder into another.
 void copyfiles(const std::string& from, const std::string& to);
 
+// A fresh temporary folder, removed with everything in it at the end of scope.
+struct Folder {
+  std::string dir = tempdir();
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+  std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+
 }  // namespace harness

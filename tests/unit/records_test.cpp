@@ -15,11 +15,7 @@ using harness::writefile;
 
 namespace {
 
-struct Folder {
-  std::string dir = harness::tempdir();
-  ~Folder() { std::filesystem::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return dir + "/" + name; }
-};
+using harness::Folder;
 
 const std::string kTenLines = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
 
