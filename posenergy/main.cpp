@@ -1,0 +1,66 @@
+// posenergy: the positioning energy profile of a DNA sequence. For every start
+// offset at which the deformed set fits on the sequence, the energy of bending
+// that stretch into the deformed set's shape, written as one energy-file record.
+#include "commonsubs.h"
+
+namespace {
+
+// The run's tables, in static storage: zero at start, nothing allocated.
+basecode SEQ[kCodeEntries + 1];
+HPTable EQHP;
+HPTable DEFHP;
+FCTable FC;
+ScanTerms TERMS;
+double ECHUNK[kScanChunk];
+Text<25> FNIN;
+Text<25> FNOUT;
+
+// The energies of offsets 0 to LAST, each record written as soon as its
+// energy is known. The energy file is opened when the record of offset 0 is
+// due, so a sequence shorter than the deformed set leaves no file behind.
+void scan(int NBASES, int NDEF) {
+  const int LAST = NBASES - NDEF;
+  if (LAST < 0) return;
+  scanprep(TERMS, FC, DEFHP, EQHP, NDEF);
+  opench(3, FNOUT, Mode::UNKNOWN);
+  for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
+    const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
+    scanenergies(TERMS, SEQ, IPOS, count, ECHUNK);
+    for (int j = 0; j < count; ++j) putrec(3, "I8,F16.4", IPOS + j, ECHUNK[j]);
+  }
+}
+
+}  // namespace
+
+int main() {
+  putrec(kStdout, "A", " equilibrium par filename: ");
+  getrec(kStdin, TAKEUP, "A", FNIN);
+  const int NEQ = gethp(FNIN, EQHP, SEQ);
+  putrec(kStdout, "A,I8,2A", "    read ", NEQ, " equilib HPs from ", FNIN);
+
+  putrec(kStdout, "A", " deformed par filename: ");
+  getrec(kStdin, TAKEUP, "A", FNIN);
+  const int NDEF = gethp(FNIN, DEFHP, SEQ);
+  putrec(kStdout, "A,I8", "    read deformed HPs: ", NDEF);
+
+  putrec(kStdout, "A", " force constants filename: ");
+  getrec(kStdin, TAKEUP, "A", FNIN);
+  const int NFC = getfc(FNIN, FC);
+  if (NFC != kStepTypes) {
+    putrec(kStdout, "A,I8", "ERROR: Number of Force Constants Parms: ", NFC);
+  } else {
+    putrec(kStdout, "A,I8", "   read Force Constant Parmameters: ", NFC);
+
+    putrec(kStdout, "A", " sequence filename: ");
+    getrec(kStdin, TAKEUP, "A", FNIN);
+    const int NBASES = getseq(FNIN, SEQ);
+    putrec(kStdout, "A,I8", "   read  bases: ", NBASES);
+
+    putrec(kStdout, "A", " Energy output file name: ");
+    getrec(kStdin, TAKEUP, "A", FNOUT);
+    putrec(kStdout, "2A", "   will write to ", FNOUT);
+    scan(NBASES, NDEF);
+  }
+  closech(3);
+  endrun();
+}
