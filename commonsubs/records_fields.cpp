@@ -1,5 +1,5 @@
 // Numbers to and from fixed columns, and whole records formatted and scanned,
-// all in caller's buffers. No allocation, no locale, no I/O.
+// all in caller's buffers. No allocation, no I/O.
 //
 // Output rounds the exact binary value (ties to even) before the width is
 // decided, since a carry can add a digit. Input scans a field into sign,
@@ -416,6 +416,8 @@ void putfixed(char* out, int w, int d, __float128 v) {
     stars(out, w);
     return;
   }
+  // printf's decimal separator is the locale's; no program sets a locale, so
+  // it is the point of the C locale.
   char buf[kFixedBuf];
   int n = strfromf128(buf, sizeof buf, kFixedFormats.f[d], v);
   if (n < 0 || n + 1 >= static_cast<int>(sizeof buf)) {
