@@ -1,0 +1,613 @@
+// Numbers to and from fixed columns, and whole records formatted and scanned,
+// all in caller's buffers. No allocation, no locale, no I/O.
+//
+// Output rounds the exact binary value (ties to even) before the width is
+// decided, since a carry can add a digit. Input scans a field into sign,
+// significant digits and a decimal exponent first, then converts that in one
+// correctly rounded step.
+
+#include "records_fields.h"
+
+#include <stdlib.h>  // strtod, strtof128, strfromf128
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace rec {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Output helpers.
+
+void stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
+
+// Right-aligns text of n characters in w columns; asterisks when n > w.
+void rightalign(char* out, int w, const char* text, int n) {
+  if (n > w) {
+    stars(out, w);
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(w - n));
+  std::memcpy(out + (w - n), text, static_cast<std::size_t>(n));
+}
+
+// Infinity and NaN: the longest form that fits, else asterisks.
+void putspecial(char* out, int w, bool nan, bool neg) {
+  if (nan) {
+    rightalign(out, w, "NaN", 3);
+  } else if (neg) {
+    if (w >= 9) rightalign(out, w, "-Infinity", 9);
+    else rightalign(out, w, "-Inf", 4);
+  } else {
+    if (w >= 8) rightalign(out, w, "Infinity", 8);
+    else rightalign(out, w, "Inf", 3);
+  }
+}
+
+// Fixed-point text as the converters write it: drops a minus sign whose
+// digits are all zero, then right-aligns.
+void putfixedtext(char* out, int w, const char* text, int n) {
+  if (n > 0 && text[0] == '-') {
+    bool zero = true;
+    for (int i = 1; i < n; ++i)
+      if (text[i] >= '1' && text[i] <= '9') {
+        zero = false;
+        break;
+      }
+    if (zero) {
+      ++text;
+      --n;
+    }
+  }
+  rightalign(out, w, text, n);
+}
+
+// Largest text the fixed-point writers form: a wider one cannot fit any field
+// (w <= kMaxNumericWidth), so longer results are asterisks without being formed.
+constexpr int kFixedBuf = 2 * kMaxNumericWidth + 8;
+
+// "%.<d>f" for every d a field can carry.
+struct FixedFormats {
+  char f[kMaxNumericWidth][6]{};
+  constexpr FixedFormats() {
+    for (int d = 0; d < kMaxNumericWidth; ++d) {
+      char* p = f[d];
+      *p++ = '%';
+      *p++ = '.';
+      if (d >= 10) *p++ = static_cast<char>('0' + d / 10);
+      *p++ = static_cast<char>('0' + d % 10);
+      *p++ = 'f';
+      *p = '\0';
+    }
+  }
+};
+constexpr FixedFormats kFixedFormats;
+
+using u128 = unsigned __int128;
+
+// 5^0 .. 5^6: with a 113-bit significand the product stays below 2^127.
+constexpr std::uint32_t kPow5[7] = {1, 5, 25, 125, 625, 3125, 15625};
+
+// Digits of n, least significant first, into buf; returns the count.
+int revdigits(u128 n, char* buf) {
+  int k = 0;
+  while (n > UINT64_MAX) {
+    // Nineteen digits at a time while the value needs 128 bits.
+    constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000ull;
+    std::uint64_t low = static_cast<std::uint64_t>(n % kChunk);
+    n /= kChunk;
+    for (int i = 0; i < 19; ++i) {
+      buf[k++] = static_cast<char>('0' + low % 10);
+      low /= 10;
+    }
+  }
+  std::uint64_t m = static_cast<std::uint64_t>(n);
+  do {
+    buf[k++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  return k;
+}
+
+// Exact Fw.d of a binary128 value with d <= 6, without printf: with v = m 2^e
+// the written digits are round(m 5^d 2^(e+d)), an integer computed exactly.
+// Returns false when the integer does not fit 128 bits (the caller then takes
+// the general path).
+bool fixedq_small(char* out, int w, int d, u128 bits) {
+  const bool neg = (bits >> 127) != 0;
+  const int bexp = static_cast<int>((bits >> 112) & 0x7fff);
+  const u128 frac = bits & ((static_cast<u128>(1) << 112) - 1);
+  u128 m;
+  int e;
+  if (bexp == 0) {
+    m = frac;
+    e = 1 - 16383 - 112;
+  } else {
+    m = frac | (static_cast<u128>(1) << 112);
+    e = bexp - 16383 - 112;
+  }
+  const u128 p = m * kPow5[d];  // < 2^127
+  const int s = e + d;
+  u128 n;
+  if (s >= 0) {
+    if (s >= 128 || (s > 0 && (p >> (128 - s)) != 0)) return false;
+    n = p << s;
+  } else {
+    const int r = -s;
+    if (r >= 128) {
+      n = 0;  // p / 2^r < 1/2
+    } else {
+      n = p >> r;
+      const u128 rem = p & ((static_cast<u128>(1) << r) - 1);
+      const u128 half = static_cast<u128>(1) << (r - 1);
+      if (rem > half || (rem == half && (n & 1) != 0)) ++n;
+    }
+  }
+  // Text: [-] integer part (at least one digit) . d decimals.
+  char rev[48];
+  int k = revdigits(n, rev);
+  while (k < d + 1) rev[k++] = '0';
+  const int len = (neg && n != 0 ? 1 : 0) + k + 1;
+  if (len > w) {
+    stars(out, w);
+    return true;
+  }
+  char* p2 = out;
+  for (int i = 0; i < w - len; ++i) *p2++ = ' ';
+  if (neg && n != 0) *p2++ = '-';
+  for (int i = k - 1; i >= d; --i) *p2++ = rev[i];
+  *p2++ = '.';
+  for (int i = d - 1; i >= 0; --i) *p2++ = rev[i];
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Input: a numeric field scanned into sign, digits and decimal exponent.
+
+// Significant digits kept; any further nonzero digit is carried as one sticky
+// digit. Fields are at most kMaxNumericWidth columns, so nothing is dropped in
+// practice.
+constexpr int kKeepDigits = 2 * kMaxNumericWidth;
+// Exponent digits saturate here; far beyond any finite value of either type.
+constexpr long long kExpLimit = 1'000'000'000;
+
+struct Decimal {
+  bool neg = false;
+  int ndig = 0;               // significant digits in dig, no leading or trailing zeros
+  char dig[kKeepDigits + 1];  // the digits as characters
+  long long exp10 = 0;        // value = digits * 10^exp10
+};
+
+bool isdig(int c) { return c >= '0' && c <= '9'; }
+bool isexpletter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Scans a real field: blanks ignored, optional sign, digits with at most one
+// point, optional exponent (E or D, either case, optionally signed integer).
+// Without a point the last d digits are decimals. Empty or a lone sign gives
+// zero digits.
+ScanError scanreal(std::string_view s, int d, Decimal& x) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  auto next = [&]() -> int {
+    while (i < n && s[i] == ' ') ++i;
+    return i < n ? static_cast<unsigned char>(s[i++]) : -1;
+  };
+  x.neg = false;
+  x.ndig = 0;
+  int c = next();
+  if (c == '+' || c == '-') {
+    x.neg = c == '-';
+    c = next();
+  }
+  bool point = false, anydigit = false, sticky = false;
+  long long frac = 0;     // digits after the point
+  long long dropped = 0;  // significant digits beyond kKeepDigits
+  for (;; c = next()) {
+    if (isdig(c)) {
+      anydigit = true;
+      if (point) ++frac;
+      if (x.ndig == 0 && c == '0') continue;  // leading zero
+      if (x.ndig < kKeepDigits) {
+        x.dig[x.ndig++] = static_cast<char>(c);
+      } else {
+        ++dropped;
+        if (c != '0') sticky = true;
+      }
+    } else if (c == '.') {
+      if (point) return ScanError::bad_char;
+      point = true;
+    } else {
+      break;
+    }
+  }
+  long long ex = 0;
+  bool hasexp = false;
+  if (isexpletter(c)) {
+    hasexp = true;
+    c = next();
+    bool eneg = false;
+    if (c == '+' || c == '-') {
+      eneg = c == '-';
+      c = next();
+    }
+    bool edigit = false;
+    for (; isdig(c); c = next()) {
+      edigit = true;
+      if (ex < kExpLimit) ex = ex * 10 + (c - '0');
+    }
+    if (!edigit) return c == -1 ? ScanError::bad_exponent : ScanError::bad_char;
+    if (eneg) ex = -ex;
+  }
+  if (c != -1) return ScanError::bad_char;
+  if (!anydigit) {
+    if (point || hasexp) return ScanError::no_digits;
+    x.neg = false;  // empty, or a lone sign: zero
+    x.exp10 = 0;
+    return ScanError::none;
+  }
+  long long e10 = ex - (point ? frac : d) + dropped;
+  if (sticky) {
+    x.dig[x.ndig++] = '1';
+    --e10;
+  } else {
+    while (x.ndig > 0 && x.dig[x.ndig - 1] == '0') {
+      --x.ndig;
+      ++e10;
+    }
+  }
+  x.exp10 = e10;
+  return ScanError::none;
+}
+
+// Normalised text "[-]digits" "e" exponent for the library converters.
+int decimaltext(const Decimal& x, char* buf) {
+  char* p = buf;
+  if (x.neg) *p++ = '-';
+  std::memcpy(p, x.dig, static_cast<std::size_t>(x.ndig));
+  p += x.ndig;
+  *p++ = 'e';
+  p = std::to_chars(p, p + 24, x.exp10).ptr;
+  *p = '\0';
+  return static_cast<int>(p - buf);
+}
+constexpr int kTextBuf = kKeepDigits + 1 + 32;
+
+// Position of the leading digit: the value lies in [10^(lead-1), 10^lead).
+long long leadpos(const Decimal& x) { return x.ndig + x.exp10; }
+
+ScanError todouble(const Decimal& x, double& v) {
+  if (x.ndig == 0) {
+    v = x.neg ? -0.0 : 0.0;
+    return ScanError::none;
+  }
+  const long long lead = leadpos(x);
+  if (lead > 310) return ScanError::overflow;  // >= 1e310
+  if (lead < -330) {                           // < 1e-330: below half the least subnormal
+    v = x.neg ? -0.0 : 0.0;
+    return ScanError::none;
+  }
+  char buf[kTextBuf];
+  const int n = decimaltext(x, buf);
+  double r;
+  const auto res = std::from_chars(buf, buf + n, r);
+  if (res.ec == std::errc()) {
+    v = r;
+    return ScanError::none;
+  }
+  // Out of range: overflow, or an underflow to zero that from_chars also
+  // reports so; the C converter tells them apart (text has no point, so the
+  // locale does not enter).
+  r = std::strtod(buf, nullptr);
+  if (std::isinf(r)) return ScanError::overflow;
+  v = r;
+  return ScanError::none;
+}
+
+// 10^0 .. 10^48, each exact in binary128 (5^48 < 2^113).
+struct Pow10Q {
+  __float128 p[49]{};
+  constexpr Pow10Q() {
+    __float128 t = 1;
+    for (int k = 0; k <= 48; ++k) {
+      p[k] = t;
+      t *= 10;
+    }
+  }
+};
+constexpr Pow10Q kPow10Q;
+
+ScanError tofloat128(const Decimal& x, __float128& v) {
+  if (x.ndig == 0) {
+    v = x.neg ? -static_cast<__float128>(0) : static_cast<__float128>(0);
+    return ScanError::none;
+  }
+  const long long lead = leadpos(x);
+  if (lead > 4935) return ScanError::overflow;
+  if (lead < -4980) {
+    v = x.neg ? -static_cast<__float128>(0) : static_cast<__float128>(0);
+    return ScanError::none;
+  }
+  if (x.ndig <= 34 && x.exp10 >= -48 && x.exp10 <= 48) {
+    // Exact integer (< 10^34 < 2^113) and exact power of ten: one correctly
+    // rounded operation.
+    u128 m = 0;
+    for (int i = 0; i < x.ndig; ++i) m = m * 10 + static_cast<unsigned>(x.dig[i] - '0');
+    __float128 r = static_cast<__float128>(m);
+    if (x.exp10 >= 0) r *= kPow10Q.p[x.exp10];
+    else r /= kPow10Q.p[-x.exp10];
+    v = x.neg ? -r : r;
+    return ScanError::none;
+  }
+  char buf[kTextBuf];
+  decimaltext(x, buf);
+  const __float128 r = strtof128(buf, nullptr);
+  if (__builtin_isinf(r)) return ScanError::overflow;
+  v = r;
+  return ScanError::none;
+}
+
+// ---------------------------------------------------------------------------
+// Whole records.
+
+// Columns [pos, pos + w) of the line; what lies past its end is absent, which
+// the numeric fields treat as blanks.
+std::string_view columns(std::string_view line, int pos, int w) {
+  const std::size_t p = static_cast<std::size_t>(pos);
+  if (p >= line.size()) return {};
+  return line.substr(p, static_cast<std::size_t>(w));
+}
+
+int fieldwidth(const Field& f, const Item& it) { return f.code == 'A' && f.w < 0 ? it.len : f.w; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void putint(char* out, int w, std::int32_t v) {
+  char rev[12];
+  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  int n = 0;
+  do {
+    rev[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) rev[n++] = '-';
+  if (n > w) {
+    stars(out, w);
+    return;
+  }
+  char* p = out;
+  for (int i = 0; i < w - n; ++i) *p++ = ' ';
+  for (int i = n - 1; i >= 0; --i) *p++ = rev[i];
+}
+
+void putfixed(char* out, int w, int d, double v) {
+  if (!std::isfinite(v)) {
+    putspecial(out, w, std::isnan(v), std::signbit(v));
+    return;
+  }
+  char buf[kFixedBuf];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
+  if (r.ec != std::errc() || r.ptr == buf + sizeof buf) {  // longer than any field
+    stars(out, w);
+    return;
+  }
+  char* end = r.ptr;
+  if (d == 0) *end++ = '.';  // the point is written also without decimals
+  putfixedtext(out, w, buf, static_cast<int>(end - buf));
+}
+
+void putfixed(char* out, int w, int d, __float128 v) {
+  if (__builtin_isnan(v) || __builtin_isinf(v)) {
+    putspecial(out, w, __builtin_isnan(v), v < 0);
+    return;
+  }
+  u128 bits;
+  static_assert(sizeof bits == sizeof v);
+  std::memcpy(&bits, &v, sizeof v);
+  if (d <= 6 && fixedq_small(out, w, d, bits)) return;
+  // Values of 10^kMaxNumericWidth or more need more columns than any field has.
+  constexpr __float128 kTooWide = kPow10Q.p[48] * kPow10Q.p[kMaxNumericWidth - 48];
+  const __float128 mag = v < 0 ? -v : v;
+  if (!(mag < kTooWide)) {
+    stars(out, w);
+    return;
+  }
+  char buf[kFixedBuf];
+  const int n = strfromf128(buf, sizeof buf, kFixedFormats.f[d], v);
+  if (n < 0 || n + 1 >= static_cast<int>(sizeof buf)) {
+    stars(out, w);
+    return;
+  }
+  if (d == 0) buf[n++] = '.';
+  putfixedtext(out, w, buf, n);
+}
+
+ScanError getintfield(std::string_view cols, std::int32_t& v) {
+  const std::size_t n = cols.size();
+  std::size_t i = 0;
+  auto next = [&]() -> int {
+    while (i < n && cols[i] == ' ') ++i;
+    return i < n ? static_cast<unsigned char>(cols[i++]) : -1;
+  };
+  int c = next();
+  bool neg = false;
+  if (c == '+' || c == '-') {
+    neg = c == '-';
+    c = next();
+  }
+  // Magnitude up to 2^31 (the negative limit); anything beyond is overflow.
+  std::int64_t mag = 0;
+  bool big = false;
+  for (; isdig(c); c = next()) {
+    if (!big) {
+      mag = mag * 10 + (c - '0');
+      if (mag > 2'147'483'648LL) big = true;
+    }
+  }
+  if (c != -1) return ScanError::bad_char;
+  if (big || (!neg && mag > 2'147'483'647LL)) return ScanError::overflow;
+  v = static_cast<std::int32_t>(neg ? -mag : mag);
+  return ScanError::none;
+}
+
+ScanError getrealfield(std::string_view cols, int d, double& v) {
+  Decimal x;
+  const ScanError e = scanreal(cols, d, x);
+  if (e != ScanError::none) return e;
+  return todouble(x, v);
+}
+
+ScanError getrealfield(std::string_view cols, int d, __float128& v) {
+  Decimal x;
+  const ScanError e = scanreal(cols, d, x);
+  if (e != ScanError::none) return e;
+  return tofloat128(x, v);
+}
+
+int getintfree(std::string_view text, std::int32_t& v) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i == n) return F_ENDFILE;
+  if (text[i] == ',' || text[i] == '/') return 0;
+  std::size_t end = i;
+  while (end < n && text[end] != ' ' && text[end] != '\t' && text[end] != ',' && text[end] != '/') ++end;
+  const std::string_view val = text.substr(i, end - i);
+
+  // Syntax: a sign only first or straight after the exponent letter, one
+  // point, one exponent letter with a digit before it, no sign at the end.
+  bool point = false, letter = false, digit = false;
+  char prev = 0;
+  for (const char c : val) {
+    if (isdig(c)) {
+      digit = true;
+    } else if (c == '+' || c == '-') {
+      const bool first = prev == 0;
+      if (!first && !isexpletter(prev)) return F_SYNTAX;
+    } else if (c == '.') {
+      if (point) return F_SYNTAX;
+      point = true;
+    } else if (isexpletter(c)) {
+      if (letter || !digit) return F_SYNTAX;
+      letter = true;
+    } else {
+      return F_SYNTAX;
+    }
+    prev = c;
+  }
+  if (prev == '+' || prev == '-') return F_SYNTAX;
+
+  if (!point && !letter) {
+    std::int32_t r;
+    if (getintfield(val, r) != ScanError::none) return F_CONVERT;
+    v = r;
+    return 0;
+  }
+  // A real value, cut toward zero.
+  Decimal x;
+  double r;
+  if (scanreal(val, 0, x) != ScanError::none || todouble(x, r) != ScanError::none) return F_CONVERT;
+  const double t = std::trunc(r);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return F_CONVERT;
+  v = static_cast<std::int32_t>(t);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+int reclen(const Layout& l, const Item* items) {
+  int len = 0, k = 0;
+  for (int i = 0; i < l.n; ++i) {
+    const Field& f = l.f[i];
+    if (f.code == 'X') {
+      len += f.w;
+      continue;
+    }
+    len += fieldwidth(f, items[k++]);
+  }
+  return len;
+}
+
+void format(char* out, const Layout& l, const Item* items) {
+  int k = 0;
+  for (int i = 0; i < l.n; ++i) {
+    const Field& f = l.f[i];
+    if (f.code == 'X') {
+      std::memset(out, ' ', static_cast<std::size_t>(f.w));
+      out += f.w;
+      continue;
+    }
+    const Item& it = items[k++];
+    const int w = fieldwidth(f, it);
+    switch (f.code) {
+      case 'A': {
+        // The layout check gives Aw only texts of exactly w characters.
+        const int n = it.len < w ? it.len : w;
+        if (n > 0) std::memcpy(out, it.p, static_cast<std::size_t>(n));
+        if (n < w) std::memset(out + n, ' ', static_cast<std::size_t>(w - n));
+        break;
+      }
+      case 'I':
+        putint(out, w, *static_cast<const std::int32_t*>(it.p));
+        break;
+      default:  // 'F'
+        if (it.kind == 'q') putfixed(out, w, f.d, *static_cast<const __float128*>(it.p));
+        else putfixed(out, w, f.d, *static_cast<const double*>(it.p));
+        break;
+    }
+    out += w;
+  }
+}
+
+int scan(std::string_view line, const Layout& l, Item* items, int& col) {
+  col = 0;
+  int pos = 0, k = 0;
+  for (int i = 0; i < l.n; ++i) {
+    const Field& f = l.f[i];
+    if (f.code == 'X') {
+      pos += f.w;
+      continue;
+    }
+    Item& it = items[k++];
+    const int w = fieldwidth(f, it);
+    const std::string_view c = columns(line, pos, w);
+    switch (f.code) {
+      case 'A': {
+        if (it.kind != 't') break;
+        // w characters (blank past the line's end), left-aligned into the
+        // item, the rest of a longer item blank.
+        char* dst = static_cast<char*>(it.p);
+        const int n = static_cast<int>(c.size()) < it.len ? static_cast<int>(c.size()) : it.len;
+        if (n > 0) std::memcpy(dst, c.data(), static_cast<std::size_t>(n));
+        std::memset(dst + n, ' ', static_cast<std::size_t>(it.len - n));
+        break;
+      }
+      case 'I': {
+        std::int32_t& v = *static_cast<std::int32_t*>(it.p);
+        if (getintfield(c, v) != ScanError::none) {
+          v = 0;
+          col = pos + 1;
+          return F_CONVERT;
+        }
+        break;
+      }
+      default: {  // 'F', 'D'
+        const ScanError e = it.kind == 'q' ? getrealfield(c, f.d, *static_cast<__float128*>(it.p))
+                                           : getrealfield(c, f.d, *static_cast<double*>(it.p));
+        if (e != ScanError::none) {
+          col = pos + 1;
+          return F_CONVERT;
+        }
+        break;
+      }
+    }
+    pos += w;
+  }
+  return 0;
+}
+
+}  // namespace rec
