@@ -417,7 +417,7 @@ void putfixed(char* out, int w, int d, __float128 v) {
     return;
   }
   char buf[kFixedBuf];
-  const int n = strfromf128(buf, sizeof buf, kFixedFormats.f[d], v);
+  int n = strfromf128(buf, sizeof buf, kFixedFormats.f[d], v);
   if (n < 0 || n + 1 >= static_cast<int>(sizeof buf)) {
     stars(out, w);
     return;
