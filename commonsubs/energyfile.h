@@ -12,7 +12,8 @@
 // convert), which is not counted and leaves its element untouched. Returns
 // the number of records read; e past it is untouched. A file that cannot be
 // opened: the "cannot be opened" line, result -2. A file of more records than
-// capacity ends the run (failure 95) with nothing stored past e[capacity].
+// capacity ends the run (failure 95) with nothing stored past e[capacity]; e
+// must hold elements 0..capacity (0 is not used).
 int gete(std::string_view name, double* e, int capacity = kEnergyEntries);
 
 // Writes a new energy file on channel 1: records k = 0..last of offset k and
