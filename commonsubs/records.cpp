@@ -430,6 +430,30 @@ void put(int ch, const Layout& l, const Item* items) {
   }
 }
 
+namespace {
+// Parsed input layouts, found by the address of their text: a text in static
+// storage never changes, so its address names it. A slot taken by another
+// text is parsed again, which costs time, never a wrong layout.
+struct ParsedLayout {
+  const char* text = nullptr;
+  int len = 0;
+  Layout l;
+};
+constexpr int kParsedBits = 6;
+ParsedLayout gParsed[1 << kParsedBits];
+}  // namespace
+
+const Layout& layoutof(const char* text, int len) {
+  const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text);
+  ParsedLayout& p = gParsed[(key * 0x9E3779B97F4A7C15ull) >> (64 - kParsedBits)];
+  if (p.text != text || p.len != len) {
+    p.l = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
+    p.text = text;
+    p.len = len;
+  }
+  return p.l;
+}
+
 int get(int ch, Fail fail, const Layout& l, Item* items) {
   const int idx = slot(ch);
   if (idx < 0 || idx == 5) {

@@ -257,14 +257,22 @@ struct OutLayout {
   }
 };
 
+// An input layout is checked against its items while compiling and carried
+// as the address of its text, which lies in static storage for the whole run
+// (a literal or a constexpr array): a read then passes two words, not a whole
+// Layout built afresh for every line. layoutof parses each text once.
 template <class... T>
 struct InLayout {
-  Layout spec;
+  const char* text;
+  int len;
   template <std::size_t N>
-  consteval InLayout(const char (&s)[N]) : spec(parse_layout(std::string_view(s, N - 1))) {
-    check<T...>(spec, false);
+  consteval InLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
+    check<T...>(parse_layout(std::string_view(s, N - 1)), false);
   }
 };
+
+// The parsed layout of a text in static storage, parsed on its first use.
+const Layout& layoutof(const char* text, int len);
 
 template <class... T>
 constexpr int nitems = (0 + ... + traits<std::remove_cv_t<T>>::count);
@@ -316,5 +324,5 @@ inline int getrec(int ch, Fail fail, rec::InLayout<std::type_identity_t<T>...> l
   rec::Item it[rec::nitems<T...> > 0 ? rec::nitems<T...> : 1];
   rec::Item* p = it;
   (rec::additem(p, items), ...);
-  return rec::get(ch, fail, layout.spec, it);
+  return rec::get(ch, fail, rec::layoutof(layout.text, layout.len), it);
 }

@@ -1,0 +1,9 @@
+// The step-parameter library: everything the programs call.
+#pragma once
+
+#include "bases.h"       // base codes, step types, HPTable, FCTable, capacities
+#include "records.h"     // fixed-field records: putrec, getrec, channels, run-ending failures
+#include "parfile.h"     // parameter files: gethp, puthp, dumphp, header texts
+#include "seqfile.h"     // sequence files: getseq, putseq
+#include "fcfile.h"      // force-constant files: getfc, putfc
+#include "energyfile.h"  // energy files: gete, pute
