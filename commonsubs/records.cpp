@@ -431,27 +431,37 @@ void put(int ch, const Layout& l, const Item* items) {
 }
 
 namespace {
-// Parsed input layouts, found by the address of their text: a text in static
-// storage never changes, so its address names it. A slot taken by another
-// text is parsed again, which costs time, never a wrong layout.
+// Parsed layouts, found by the address of their text: a text in static storage
+// never changes, so its address names it. Open addressing without eviction:
+// each layout of a program is parsed once (a program has far fewer layout
+// texts than slots; were the table ever full, a layout would be parsed anew
+// for each record, which costs time, never a wrong layout).
 struct ParsedLayout {
   const char* text = nullptr;
   int len = 0;
   Layout l;
 };
-constexpr int kParsedBits = 6;
-ParsedLayout gParsed[1 << kParsedBits];
+constexpr int kParsedBits = 9;
+constexpr int kParsedSlots = 1 << kParsedBits;
+ParsedLayout gParsed[kParsedSlots];
+Layout gScratchLayout;
 }  // namespace
 
 const Layout& layoutof(const char* text, int len) {
   const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text);
-  ParsedLayout& p = gParsed[(key * 0x9E3779B97F4A7C15ull) >> (64 - kParsedBits)];
-  if (p.text != text || p.len != len) {
-    p.l = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
-    p.text = text;
-    p.len = len;
+  unsigned h = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kParsedBits));
+  for (int probe = 0; probe < kParsedSlots; ++probe, h = (h + 1) & (kParsedSlots - 1)) {
+    ParsedLayout& p = gParsed[h];
+    if (p.text == text && p.len == len) return p.l;
+    if (!p.text) {
+      p.l = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
+      p.text = text;
+      p.len = len;
+      return p.l;
+    }
   }
-  return p.l;
+  gScratchLayout = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
+  return gScratchLayout;
 }
 
 int get(int ch, Fail fail, const Layout& l, Item* items) {

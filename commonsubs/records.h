@@ -248,28 +248,23 @@ consteval void check(const Layout& l, bool output) {
   if (used != nslots) layout_error("more items than fields");
 }
 
-template <class... T>
-struct OutLayout {
-  Layout spec;
-  template <std::size_t N>
-  consteval OutLayout(const char (&s)[N]) : spec(parse_layout(std::string_view(s, N - 1))) {
-    check<T...>(spec, true);
-  }
-};
-
-// An input layout is checked against its items while compiling and carried
-// as the address of its text, which lies in static storage for the whole run
-// (a literal or a constexpr array): a read then passes two words, not a whole
+// A layout is checked against its items while compiling and carried as the
+// address of its text, which lies in static storage for the whole run (a
+// literal or a constexpr array): a record then passes two words, not a whole
 // Layout built afresh for every line. layoutof parses each text once.
-template <class... T>
-struct InLayout {
+template <bool Output, class... T>
+struct CheckedLayout {
   const char* text;
   int len;
   template <std::size_t N>
-  consteval InLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
-    check<T...>(parse_layout(std::string_view(s, N - 1)), false);
+  consteval CheckedLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
+    check<T...>(parse_layout(std::string_view(s, N - 1)), Output);
   }
 };
+template <class... T>
+using OutLayout = CheckedLayout<true, T...>;
+template <class... T>
+using InLayout = CheckedLayout<false, T...>;
 
 // The parsed layout of a text in static storage, parsed on its first use.
 const Layout& layoutof(const char* text, int len);
@@ -312,7 +307,7 @@ inline void putrec(int ch, rec::OutLayout<std::type_identity_t<T>...> layout, co
   rec::Item it[rec::nitems<T...> > 0 ? rec::nitems<T...> : 1];
   rec::Item* p = it;
   (rec::additem(p, items), ...);
-  rec::put(ch, layout.spec, it);
+  rec::put(ch, rec::layoutof(layout.text, layout.len), it);
 }
 
 // Reads one record from a channel (kStdin or 1..4) into the items. With TAKEUP

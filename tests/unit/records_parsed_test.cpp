@@ -14,19 +14,19 @@ std::string fields(const rec::Layout& l) {
   return s + (l.open ? "$" : "");
 }
 
-// 256 distinct layout texts in static storage: I1 .. I64, A1,$ .. A64,$,
-// 2I1 .. 2I64 and 3A1 .. 3A64.
+// 640 distinct layout texts in static storage, more than the table has
+// slots: I1 .. I64, A1,$ .. A64,$, 2I1 .. 2I64, 3A1 .. 3A64, and so on.
 struct Texts {
-  char t[256][8]{};
+  char t[640][8]{};
   constexpr Texts() {
-    const char* forms[4] = {"I", "A", "2I", "3A"};
-    for (int k = 0; k < 256; ++k) {
+    const char* forms[10] = {"I", "A", "2I", "3A", "4I", "5A", "6I", "7A", "8I", "9A"};
+    for (int k = 0; k < 640; ++k) {
       char* p = t[k];
       for (const char* f = forms[k / 64]; *f; ++f) *p++ = *f;
       const int w = k % 64 + 1;
       if (w >= 10) *p++ = static_cast<char>('0' + w / 10);
       *p++ = static_cast<char>('0' + w % 10);
-      if (k / 64 == 1) {
+      if (k / 64 % 2 == 1) {
         *p++ = ',';
         *p++ = '$';
       }
@@ -36,7 +36,7 @@ struct Texts {
 constexpr Texts kTexts;
 
 TEST(ParsedLayouts, EveryTextGivesItsOwnLayout) {
-  // More texts than slots: texts displace each other and are parsed again.
+  // More texts than slots: the last ones are parsed anew at each use.
   for (int round = 0; round < 2; ++round)
     for (const auto& t : kTexts.t) {
       const std::string_view s(t);
