@@ -276,8 +276,11 @@ std::vector<ScanKernel> runnablekernels() {
   std::vector<ScanKernel> ks;
   for (ScanKernel k : {SCAN_AUTO, SCAN_PORTABLE, SCAN_AVX512})
     if (scankernelok(k)) ks.push_back(k);
-  if (!scankernelok(SCAN_AVX512))
+  static bool told = false;
+  if (!scankernelok(SCAN_AVX512) && !told) {
     std::printf("note: this processor lacks AVX-512; that kernel is not checked\n");
+    told = true;
+  }
   return ks;
 }
 
