@@ -1,0 +1,85 @@
+// Deformation energy of the deformed set laid on a window of the sequence, and
+// the scan that gives it for every window of a sequence.
+//
+// Arithmetic: one double operation at a time in the order below, rounded to
+// nearest, no fused multiply-add (the build uses -ffp-contract=off). For each
+// step i = 2..n of the window, t the step type of bases i-1 and i,
+//   d(k) = def.row[i][k] - eq.row[t][k]                      k = 0..5
+//   E = E + ((0.5 * fc.f[t][k][m]) * d(k)) * d(m)            k outer, m inner
+// from E = 0.0: 36 additions per step into the one running sum.
+#pragma once
+
+#include "bases.h"
+
+// Energy of a window that holds a code other than 1..4 (A, C, G, T), when it
+// has at least one step: the largest value every energy field can show, so that
+// such windows rank after every real one.
+inline constexpr double kBadWindowEnergy = 99999.9999;
+
+// win is 1-based like SEQ: win[1] .. win[n] are the window's bases (pass
+// SEQ + IPOS for the window that starts at base pair IPOS + 1). def rows 2..n
+// are the deformed steps (row 1 is never read), eq rows 1..16 the equilibrium
+// step types. n at most kHPRows. n < 2 gives 0.0 and reads nothing; a window
+// with any code outside 1..4 gives kBadWindowEnergy and reads no table row of
+// that code's step.
+double energy(const basecode* win, const FCTable& fc, const HPTable& def, const HPTable& eq, int n);
+
+// The same with the diagonal constants alone:
+//   E = E + (d(k) * d(k)) * (0.5 * fc.f[t][k][k])            k = 0..5
+double diagenergy(const basecode* win, const FCTable& fc, const HPTable& def, const HPTable& eq,
+                  int n);
+
+// ---------------------------------------------------------------------------
+// The scan: energy() of many neighbouring windows, bit for bit, fast.
+//
+// scanprep forms once every term ((0.5 * F(t,k,m)) * d(k)) * d(m) of every
+// (window step i, step type t) pair, with exactly the operations energy() uses.
+// scanenergies then adds, for each window, its 36 x (n-1) terms in energy()'s
+// order into that window's own running sum, many windows side by side. Nothing
+// is regrouped and no window's sum is derived from a neighbour's.
+//
+// Usage (posenergy):
+//   static ScanTerms ST;                         // 46 MB of static storage; only
+//   scanprep(ST, FC, DEFHP, EQHP, NDEF);         // rows 2..NDEF are touched
+//   double E[kScanChunk];
+//   for (int ipos = 0; ipos <= LAST; ipos += kScanChunk) {
+//     const int cnt = min(kScanChunk, LAST - ipos + 1);
+//     scanenergies(ST, SEQ, ipos, cnt, E);       // E[j] == energy(SEQ + ipos + j, ...)
+//     ... write records ipos .. ipos + cnt - 1 ...
+//   }
+
+inline constexpr int kScanTerms = kStepParams * kStepParams;  // 36, j = 6*k + m
+
+struct ScanTerms {
+  int n = 0;  // window length given to scanprep
+  // term[i][j][t-1] for window step i = 2..n, term j, step type t = 1..16: the 16
+  // step types of one term side by side (two 64-byte lines).
+  alignas(64) double term[kHPRows + 1][kScanTerms][kStepTypes];
+};
+
+// Fills st for windows of length n (rows 2..n only). n at most kHPRows. The
+// tables are read as energy() reads them; n < 2 reads none.
+void scanprep(ScanTerms& st, const FCTable& fc, const HPTable& def, const HPTable& eq, int n);
+
+// Which adding kernel scanenergies uses. All give the same bits.
+enum ScanKernel {
+  SCAN_AUTO,      // the fastest this processor runs
+  SCAN_PORTABLE,  // plain C++, several scalar sums in flight
+  SCAN_AVX512,    // eight windows per zmm register (AVX-512 F)
+};
+
+// Whether this processor can run kernel k (SCAN_AUTO and SCAN_PORTABLE always).
+bool scankernelok(ScanKernel k);
+
+// A good number of windows per scanenergies call: a chunk's energies (32 KB)
+// are still in the cache when its records are written.
+inline constexpr int kScanChunk = 4096;
+
+// out[j] = energy(seq + first + j, fc, def, eq, n) for j = 0 .. count-1, with
+// the tables and n given to scanprep: windows that hold a code other than 1..4
+// give kBadWindowEnergy, and n < 2 gives 0.0 everywhere. Reads
+// seq[first+1 .. first+count+n-1] only (nothing when n < 2) and writes
+// out[0 .. count-1]; any count works. Allocates nothing (about 14 KB of stack).
+// A kernel this processor cannot run is replaced by SCAN_PORTABLE.
+void scanenergies(const ScanTerms& st, const basecode* seq, int first, int count, double* out,
+                  ScanKernel kernel = SCAN_AUTO);
