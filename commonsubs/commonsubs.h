@@ -7,3 +7,4 @@
 #include "seqfile.h"     // sequence files: getseq, putseq
 #include "fcfile.h"      // force-constant files: getfc, putfc
 #include "energyfile.h"  // energy files: gete, pute
+#include "energy.h"      // deformation energy of a window, and the fast scan of a sequence

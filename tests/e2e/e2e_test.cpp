@@ -80,6 +80,8 @@ std::string linediff(const std::string& want, const std::string& got) {
   return out.empty() ? "(differ only in the bytes after the last line feed)" : out;
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.dir; }
+
 class EndToEnd : public testing::TestWithParam<Case> {};
 
 TEST_P(EndToEnd, Runs) {
@@ -112,8 +114,11 @@ TEST_P(EndToEnd, Runs) {
   }
   if (fs::exists(cd / "absent")) {
     std::istringstream names(harness::readfile((cd / "absent").string()));
-    for (std::string n; std::getline(names, n);)
-      if (!n.empty()) EXPECT_FALSE(fs::exists(fs::path(work.dir) / n)) << n << " should not exist";
+    for (std::string n; std::getline(names, n);) {
+      if (!n.empty()) {
+        EXPECT_FALSE(fs::exists(fs::path(work.dir) / n)) << n << " should not exist";
+      }
+    }
   }
 }
 
