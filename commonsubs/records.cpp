@@ -407,19 +407,20 @@ void getint(std::string_view text, std::int32_t& value) {
 
 namespace rec {
 
-void put(int ch, const Layout& l, const Item* items) {
+char* reserve(int ch, int total) {
   const int idx = slot(ch);
   if (idx <= 0) failrun(F_WRITE, ch);
   Channel& c = chan(idx);
   if (!c.open) failrun(c.openfail ? c.openfail : F_WRITE, ch);
   if (!c.writable) failrun(F_WRITE, ch);
   if (!startwriting(c)) failrun(F_WRITE, ch);
-  const int len = reclen(l, items);
-  const int total = len + (l.open ? 0 : 1);
   if (total > kBufSize - c.end) flushchan(idx, c);
-  format(c.buf + c.end, l, items);
-  c.end += len;
-  if (!l.open) c.buf[c.end++] = '\n';
+  return c.buf + c.end;
+}
+
+void commit(int ch, int total) {
+  Channel& c = gChan[slot(ch)];
+  c.end += total;
   if (c.pendingcut) {
     // The first record of this opening: the file ends after it from now on.
     c.pendingcut = false;
@@ -428,6 +429,15 @@ void put(int ch, const Layout& l, const Item* items) {
       failrun(F_WRITE, ch);
     }
   }
+}
+
+void put(int ch, const Layout& l, const Item* items) {
+  const int len = reclen(l, items);
+  const int total = len + (l.open ? 0 : 1);
+  char* out = reserve(ch, total);
+  format(out, l, items);
+  if (!l.open) out[len] = '\n';
+  commit(ch, total);
 }
 
 namespace {

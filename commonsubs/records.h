@@ -321,3 +321,4 @@ inline int getrec(int ch, Fail fail, rec::InLayout<std::type_identity_t<T>...> l
   (rec::additem(p, items), ...);
   return rec::get(ch, fail, rec::layoutof(layout.text, layout.len), it);
 }
+#include "records_compiled.h"

@@ -10,6 +10,7 @@
 
 #include <stdlib.h>  // strtod, strtof128, strfromf128
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -88,8 +89,11 @@ constexpr FixedFormats kFixedFormats;
 
 using u128 = unsigned __int128;
 
-// 5^0 .. 5^6: with a 113-bit significand the product stays below 2^127.
-constexpr std::uint32_t kPow5[7] = {1, 5, 25, 125, 625, 3125, 15625};
+// 5^0 .. 5^16.
+constexpr std::uint64_t kPow5[17] = {1,          5,           25,           125,          625,
+                                     3125,       15625,       78125,        390625,       1953125,
+                                     9765625,    48828125,    244140625,    1220703125,   6103515625,
+                                     30517578125, 152587890625};
 
 // Digits of n, least significant first, into buf; returns the count.
 int revdigits(u128 n, char* buf) {
@@ -112,27 +116,27 @@ int revdigits(u128 n, char* buf) {
   return k;
 }
 
-// Exact Fw.d of a binary128 value with d <= 6, without printf: with v = m 2^e
-// the written digits are round(m 5^d 2^(e+d)), an integer computed exactly.
-// Returns false when the integer does not fit 128 bits (the caller then takes
-// the general path).
-bool fixedq_small(char* out, int w, int d, u128 bits) {
-  const bool neg = (bits >> 127) != 0;
-  const int bexp = static_cast<int>((bits >> 112) & 0x7fff);
-  const u128 frac = bits & ((static_cast<u128>(1) << 112) - 1);
-  u128 m;
-  int e;
-  if (bexp == 0) {
-    m = frac;
-    e = 1 - 16383 - 112;
-  } else {
-    m = frac | (static_cast<u128>(1) << 112);
-    e = bexp - 16383 - 112;
-  }
-  const u128 p = m * kPow5[d];  // < 2^127
+// The value m 2^e rounded to d decimals, as the integer n = round(m 5^d
+// 2^(e+d)), ties to even, computed exactly. Needs m 5^d < 2^127 (a double with
+// d <= 16, a binary128 value with d <= 6). False when n needs more than 128
+// bits.
+bool roundexact(u128 m, int e, int d, u128& n) {
+  const u128 p = m * kPow5[d];
   const int s = e + d;
-  u128 n;
-  if (s >= 0) {
+  if (p >> 63 == 0 && s < 0) {
+    // The common case of a modest double, in 64-bit arithmetic.
+    const std::uint64_t p64 = static_cast<std::uint64_t>(p);
+    const int r = -s;
+    if (r >= 64) {
+      n = 0;  // p / 2^r < 1/2
+    } else {
+      std::uint64_t q = p64 >> r;
+      const std::uint64_t rem = p64 & ((std::uint64_t{1} << r) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (r - 1);
+      if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+      n = q;
+    }
+  } else if (s >= 0) {
     if (s >= 128 || (s > 0 && (p >> (128 - s)) != 0)) return false;
     n = p << s;
   } else {
@@ -146,21 +150,51 @@ bool fixedq_small(char* out, int w, int d, u128 bits) {
       if (rem > half || (rem == half && (n & 1) != 0)) ++n;
     }
   }
+  return true;
+}
+
+// A double as m 2^e.
+void splitdouble(double v, std::uint64_t& m, int& e, bool& neg) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const int bexp = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
+  m = bexp == 0 ? frac : frac | (std::uint64_t{1} << 52);
+  e = (bexp == 0 ? 1 : bexp) - 1023 - 52;
+  neg = (bits >> 63) != 0;
+}
+
+// Exact Fw.d of the value m 2^e with its sign, without printf. False when the
+// digits need more than 128 bits (the caller then takes the general path).
+bool fixedexact(char* out, int w, int d, bool neg, u128 m, int e) {
+  u128 n;
+  if (!roundexact(m, e, d, n)) return false;
   // Text: [-] integer part (at least one digit) . d decimals.
-  char rev[48];
-  int k = revdigits(n, rev);
-  while (k < d + 1) rev[k++] = '0';
-  const int len = (neg && n != 0 ? 1 : 0) + k + 1;
+  char tmp[48];
+  char* const end = tmp + sizeof tmp;
+  char* digits;
+  if (n <= UINT64_MAX) {
+    digits = digitsbefore(end, static_cast<std::uint64_t>(n), d + 1);
+  } else {
+    char rev[48];
+    const int k = revdigits(n, rev);
+    digits = end - k;
+    for (int i = 0; i < k; ++i) digits[i] = rev[k - 1 - i];
+  }
+  const int k = static_cast<int>(end - digits);
+  const bool minus = neg && n != 0;
+  const int len = (minus ? 1 : 0) + k + 1;
   if (len > w) {
     stars(out, w);
     return true;
   }
-  char* p2 = out;
-  for (int i = 0; i < w - len; ++i) *p2++ = ' ';
-  if (neg && n != 0) *p2++ = '-';
-  for (int i = k - 1; i >= d; --i) *p2++ = rev[i];
-  *p2++ = '.';
-  for (int i = d - 1; i >= 0; --i) *p2++ = rev[i];
+  char* o = out;
+  std::memset(o, ' ', static_cast<std::size_t>(w - len));
+  o += w - len;
+  if (minus) *o++ = '-';
+  std::memcpy(o, digits, static_cast<std::size_t>(k - d));
+  o += k - d;
+  *o++ = '.';
+  std::memcpy(o, digits + (k - d), static_cast<std::size_t>(d));
   return true;
 }
 
@@ -366,28 +400,37 @@ int fieldwidth(const Field& f, const Item& it) { return f.code == 'A' && f.w < 0
 
 // ---------------------------------------------------------------------------
 
+bool roundfixed(double v, int d, std::uint64_t& n, bool& neg) {
+  if (d < 0 || d > 16 || !std::isfinite(v)) return false;
+  std::uint64_t m;
+  int e;
+  splitdouble(v, m, e, neg);
+  u128 r;
+  if (!roundexact(m, e, d, r) || r > UINT64_MAX) return false;
+  n = static_cast<std::uint64_t>(r);
+  return true;
+}
+
 void putint(char* out, int w, std::int32_t v) {
-  char rev[12];
-  std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  int n = 0;
-  do {
-    rev[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) rev[n++] = '-';
-  if (n > w) {
-    stars(out, w);
-    return;
-  }
-  char* p = out;
-  for (int i = 0; i < w - n; ++i) *p++ = ' ';
-  for (int i = n - 1; i >= 0; --i) *p++ = rev[i];
+  char tmp[12];
+  char* const end = tmp + sizeof tmp;
+  const std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  char* p = digitsbefore(end, u, 1);
+  if (v < 0) *--p = '-';
+  rightalign(out, w, p, static_cast<int>(end - p));
 }
 
 void putfixed(char* out, int w, int d, double v) {
   if (!std::isfinite(v)) {
     putspecial(out, w, std::isnan(v), std::signbit(v));
     return;
+  }
+  if (d <= 16) {
+    std::uint64_t m;
+    int e;
+    bool neg;
+    splitdouble(v, m, e, neg);
+    if (fixedexact(out, w, d, neg, m, e)) return;
   }
   char buf[kFixedBuf];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
@@ -408,7 +451,13 @@ void putfixed(char* out, int w, int d, __float128 v) {
   u128 bits;
   static_assert(sizeof bits == sizeof v);
   std::memcpy(&bits, &v, sizeof v);
-  if (d <= 6 && fixedq_small(out, w, d, bits)) return;
+  if (d <= 6) {
+    const int bexp = static_cast<int>((bits >> 112) & 0x7fff);
+    const u128 frac = bits & ((static_cast<u128>(1) << 112) - 1);
+    const u128 m = bexp == 0 ? frac : frac | (static_cast<u128>(1) << 112);
+    const int e = (bexp == 0 ? 1 : bexp) - 16383 - 112;
+    if (fixedexact(out, w, d, (bits >> 127) != 0, m, e)) return;
+  }
   // Values of 10^kMaxNumericWidth or more need more columns than any field has.
   constexpr __float128 kTooWide = kPow10Q.p[48] * kPow10Q.p[kMaxNumericWidth - 48];
   const __float128 mag = v < 0 ? -v : v;

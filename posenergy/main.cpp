@@ -26,7 +26,7 @@ void scan(int NBASES, int NDEF) {
   for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
     const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
     scanenergies(TERMS, SEQ, IPOS, count, ECHUNK);
-    for (int j = 0; j < count; ++j) putrec(3, "I8,F16.4", IPOS + j, ECHUNK[j]);
+    for (int j = 0; j < count; ++j) putrec<"I8,F16.4">(3, IPOS + j, ECHUNK[j]);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -208,17 +209,32 @@ TEST(PutFixedQuad, WidthAndSign) {
   checkfixedq(cases, std::size(cases));
 }
 
-// The exact integer path (d <= 6) against glibc's printf of binary128, an
-// independent exact converter, on values of every kind of magnitude: short
-// dyadic fractions (many ties), random 113-bit significands, subnormals.
-TEST(PutFixedQuad, AgreesWithPrintf) {
-  std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-  auto next = [&] {
+// A small fixed-seed generator of 64-bit values for the sweeps below.
+struct SplitMix {
+  std::uint64_t seed;
+  explicit SplitMix(std::uint64_t s) : seed(s) {}
+  std::uint64_t operator()() {
     std::uint64_t z = (seed += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
-  };
+  }
+};
+
+// A field as the rules make it from printf's "%.<d>f" text: the point also
+// without decimals, no minus sign before digits that are all zero, right-aligned,
+// asterisks when too wide.
+std::string asfield(std::string text, int d, int w) {
+  if (d == 0) text += '.';
+  if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  return static_cast<int>(text.size()) > w ? std::string(w, '*') : std::string(w - text.size(), ' ') + text;
+}
+
+// The exact integer path (d <= 6) against glibc's printf of binary128, an
+// independent exact converter, on values of every kind of magnitude: short
+// dyadic fractions (many ties), random 113-bit significands, subnormals.
+TEST(PutFixedQuad, AgreesWithPrintf) {
+  SplitMix next(0x9e3779b97f4a7c15ull);
   static const char* const fmt[7] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.5f", "%.6f"};
   constexpr int w = 48;
   int mismatches = 0;
@@ -238,11 +254,8 @@ TEST(PutFixedQuad, AgreesWithPrintf) {
     if (next() & 1) v = -v;
 
     char p[256];
-    int n = strfromf128(p, sizeof p, fmt[d], v);
-    if (d == 0) p[n++] = '.';
-    std::string want(p, static_cast<std::size_t>(n));
-    if (want[0] == '-' && want.find_first_of("123456789") == std::string::npos) want.erase(0, 1);
-    want = want.size() > w ? std::string(w, '*') : std::string(w - want.size(), ' ') + want;
+    const int n = strfromf128(p, sizeof p, fmt[d], v);
+    const std::string want = asfield(std::string(p, static_cast<std::size_t>(n)), d, w);
 
     char out[w];
     rec::putfixed(out, w, d, v);
@@ -250,6 +263,44 @@ TEST(PutFixedQuad, AgreesWithPrintf) {
     if (got != want) {
       ++mismatches;
       ADD_FAILURE() << hex(v) << " d=" << d << "\n got  " << got << "\n want " << want;
+    }
+  }
+}
+
+// The exact integer path for doubles (d <= 16) against glibc's printf, which
+// is exact for doubles: dyadic fractions (many ties), random significands over
+// a wide range of magnitudes, subnormals, values near the field's capacity.
+TEST(PutFixedDouble, AgreesWithPrintf) {
+  SplitMix next(0x2545f4914f6cdd1dull);
+  constexpr int w = 40;
+  int mismatches = 0;
+  for (int i = 0; i < 100000 && mismatches < 5; ++i) {
+    const int d = static_cast<int>(next() % 17);
+    double v;
+    const std::uint64_t kind = next() % 4;
+    if (kind == 0) {  // k / 2^j
+      v = static_cast<double>(next() % 20000000) / static_cast<double>(1ull << (next() % 30));
+    } else if (kind == 3) {  // around 10^k, k = 0 .. 24
+      v = std::ldexp(static_cast<double>(next() >> 11), -53) * std::pow(10.0, static_cast<double>(next() % 25));
+    } else {
+      std::uint64_t bits = next();
+      const std::uint64_t bexp = kind == 1 ? 1023 - 60 + next() % 140  // 2^-60 .. 2^80
+                                           : next() % 3;                 // subnormal and least normal
+      bits = (bits & ~(std::uint64_t{0x7ff} << 52)) | (bexp << 52);
+      std::memcpy(&v, &bits, sizeof v);
+    }
+    if (next() & 1) v = -v;
+
+    char p[512];
+    const int n = std::snprintf(p, sizeof p, "%.*f", d, v);
+    const std::string want = asfield(std::string(p, static_cast<std::size_t>(n)), d, w);
+
+    char out[w];
+    rec::putfixed(out, w, d, v);
+    const std::string got(out, w);
+    if (got != want) {
+      ++mismatches;
+      ADD_FAILURE() << std::hexfloat << v << " d=" << d << "\n got  " << got << "\n want " << want;
     }
   }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "harness.h"
@@ -293,6 +295,43 @@ TEST(RunEnding, FailuresSeenFromOutside) {
       EXPECT_EQ(readfile(c.f / "out.dat"), "kept\n");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The compiled form writes the same bytes as the general one, also for values
+// too wide for their fields, ties, signed zeros and values that are not finite.
+TEST(CompiledRecords, SameBytesAsTheGeneralForm) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,       -0.0,      0.00005,   0.00015,        -0.00004,  -0.00005,
+                           1.5,       -2.25,     123.45675, 99999999999.9999, 1e11,    -9999999999.99995,
+                           1e300,     -1e-300,   inf,       -inf,           std::nan(""), 0x1.fffffffffffffp-2};
+  const std::int32_t ints[] = {0, -1, 7, 99999999, 100000000, -9999999, -10000000, INT32_MIN, INT32_MAX};
+  harness::Folder f;
+  ASSERT_EQ(opench(2, f / "general", Mode::NEW), 0);
+  ASSERT_EQ(opench(3, f / "compiled", Mode::NEW), 0);
+  for (double v : values) {
+    for (std::int32_t k : ints) {
+      putrec(2, "I8,F16.4", k, v);
+      putrec<"I8,F16.4">(3, k, v);
+    }
+    const double row[6] = {v, -v, v / 3, v * 7, 0.125, -0.125};
+    const Text<3> name("G-C");
+    putrec(2, "A3,1X,12F8.2", name, row, row);
+    putrec<"A3,1X,12F8.2">(3, name, row, row);
+    putrec(2, "I8,6F10.4,$", 12, row);
+    putrec<"I8,6F10.4,$">(3, 12, row);
+    const __float128 q[3] = {v, static_cast<__float128>(v) / 3, -0.000005Q};
+    putrec(2, "A,3F20.5", "CA     ", q);
+    putrec<"A,3F20.5">(3, "CA     ", q);
+  }
+  closech(2);
+  closech(3);
+  const std::string general = readfile(f / "general");
+  EXPECT_GT(general.size(), 5000u);
+  EXPECT_EQ(general, readfile(f / "compiled"));
 }
 
 }  // namespace
