@@ -18,4 +18,4 @@ printf 'eq.par\nnuc147.par\nfc.dat\nseq.txt\nseq.energy\n' | "$bin/posenergy"
 echo
 echo "wrote $out/seq.energy ($(wc -l < seq.energy) records: start offset, energy)"
 echo "lowest energies:"
-sort -k2,2g seq.energy | head -3
+sort -k2,2g seq.energy | sed -n 1,3p
