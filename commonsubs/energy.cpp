@@ -3,17 +3,32 @@
 
 #include <immintrin.h>
 
+namespace {
+
+// Step i of a window: its step type, and in d the deformed step minus that
+// type's equilibrium step; 0 when either base is no A, C, G or T (no table is
+// read then).
+// Inlined, so that the plain energy() stays as fast as a single loop.
+[[gnu::always_inline]] inline int stepdeviation(const basecode* win, int i, const HPTable& def,
+                                                const HPTable& eq, double* d) {
+  const int b1 = win[i - 1];
+  const int b2 = win[i];
+  if (!isbase(b1) || !isbase(b2)) return 0;
+  const int t = steptype(b1, b2);
+  for (int k = 0; k < kStepParams; ++k) d[k] = def.row[i][k] - eq.row[t][k];
+  return t;
+}
+
+}  // namespace
+
 double energy(const basecode* win, const FCTable& fc, const HPTable& def, const HPTable& eq,
               int n) {
   double e = 0.0;
   if (n < 2) return 0.0;
   for (int i = 2; i <= n; ++i) {
-    const int b1 = win[i - 1];
-    const int b2 = win[i];
-    if (!isbase(b1) || !isbase(b2)) return kBadWindowEnergy;
-    const int t = steptype(b1, b2);
     double d[kStepParams];
-    for (int k = 0; k < kStepParams; ++k) d[k] = def.row[i][k] - eq.row[t][k];
+    const int t = stepdeviation(win, i, def, eq, d);
+    if (t == 0) return kBadWindowEnergy;
     for (int k = 0; k < kStepParams; ++k)
       for (int m = 0; m < kStepParams; ++m) e = e + ((0.5 * fc.f[t][k][m]) * d[k]) * d[m];
   }
@@ -25,12 +40,9 @@ double diagenergy(const basecode* win, const FCTable& fc, const HPTable& def, co
   double e = 0.0;
   if (n < 2) return 0.0;
   for (int i = 2; i <= n; ++i) {
-    const int b1 = win[i - 1];
-    const int b2 = win[i];
-    if (!isbase(b1) || !isbase(b2)) return kBadWindowEnergy;
-    const int t = steptype(b1, b2);
     double d[kStepParams];
-    for (int k = 0; k < kStepParams; ++k) d[k] = def.row[i][k] - eq.row[t][k];
+    const int t = stepdeviation(win, i, def, eq, d);
+    if (t == 0) return kBadWindowEnergy;
     for (int k = 0; k < kStepParams; ++k) e = e + (d[k] * d[k]) * (0.5 * fc.f[t][k][k]);
   }
   return e;

@@ -55,16 +55,21 @@ std::string hex(__float128 v) {
 // ---------------------------------------------------------------------------
 // Fw.d output of doubles.
 
-struct FixedCase {
+// A case of Fw.d output, of a double or of a binary128 value.
+template <class T>
+struct FixedCaseOf {
   const char* name;
   int w, d;
-  double v;
+  T v;
   const char* text;
 };
+using FixedCase = FixedCaseOf<double>;
+using FixedQCase = FixedCaseOf<__float128>;
 
-void checkfixed(const FixedCase* cases, std::size_t n) {
+template <class T>
+void checkfixed(const FixedCaseOf<T>* cases, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    const FixedCase& c = cases[i];
+    const FixedCaseOf<T>& c = cases[i];
     SCOPED_TRACE(c.name);
     EXPECT_EQ(written(c.w, [&](char* out) { rec::putfixed(out, c.w, c.d, c.v); }), c.text);
   }
@@ -136,21 +141,6 @@ TEST(PutFixedDouble, InfinityAndNaNTakeTheLongestFormThatFits) {
 // ---------------------------------------------------------------------------
 // Fw.d output of binary128 values.
 
-struct FixedQCase {
-  const char* name;
-  int w, d;
-  __float128 v;
-  const char* text;
-};
-
-void checkfixedq(const FixedQCase* cases, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const FixedQCase& c = cases[i];
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(written(c.w, [&](char* out) { rec::putfixed(out, c.w, c.d, c.v); }), c.text);
-  }
-}
-
 TEST(PutFixedQuad, TiesRoundToEven) {
   static const FixedQCase cases[] = {
       {"1/64 = 0.015625", 20, 5, 0x1p-6Q, "             0.01562"},
@@ -163,7 +153,7 @@ TEST(PutFixedQuad, TiesRoundToEven) {
       {"3/256 in F12.7", 12, 7, 0x1.8p-7Q, "   0.0117188"},
       {"1/2048 in F12.10", 12, 10, 0x1p-11Q, "0.0004882812"},
   };
-  checkfixedq(cases, std::size(cases));
+  checkfixed(cases, std::size(cases));
 }
 
 TEST(PutFixedQuad, LookAlikeTiesFollowTheBinaryValue) {
@@ -179,7 +169,7 @@ TEST(PutFixedQuad, LookAlikeTiesFollowTheBinaryValue) {
       {"0.1 in F45.40", 45, 40, 0x1.999999999999999999999999999ap-4Q,
        "   0.1000000000000000000000000000000000048148"},
   };
-  checkfixedq(cases, std::size(cases));
+  checkfixed(cases, std::size(cases));
 }
 
 TEST(PutFixedQuad, WidthAndSign) {
@@ -206,7 +196,7 @@ TEST(PutFixedQuad, WidthAndSign) {
       {"-inf F5.1", 5, 1, -inf, " -Inf"},
       {"NaN", 20, 5, nan, "                 NaN"},
   };
-  checkfixedq(cases, std::size(cases));
+  checkfixed(cases, std::size(cases));
 }
 
 // A small fixed-seed generator of 64-bit values for the sweeps below.
