@@ -22,7 +22,7 @@ namespace {
 using Q = __float128;
 
 Q value(Q x) { return x; }
-Q value(quad::Fast x) { return x.v; }
+Q value(quad::Fast x) { return x.value(); }
 
 // Steps 7 to 9: the mid-step frame TM and the new axes, both from the old
 // XYZ, then the origin moved by DR. N is __float128 or quad::Fast; both give

@@ -3,6 +3,10 @@
 // name is the first line of standard input; the coordinates go to standard
 // output as an XYZ file: the number of points, a comment line, then for each
 // base pair its origin and the tips of its three unit axes.
+//
+// The benchmark builds this file a second time with BPCOORD_PLAIN defined:
+// the straightforward program, with the record layer's general layouts and
+// the sine and cosine of every record, whose output must be the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -52,9 +56,15 @@ int main() {
   getrec(1, ENDRUN, "A20", JUNK);
 
   for (std::int64_t i = 1; i <= NBP; ++i) {
+#ifndef BPCOORD_PLAIN
     getstep(1, 3 + i, STEP);
     stepupdatefast(FRAME, STEP);
     putpoints(FRAME);
+#else
+    getstepplain(1, STEP);
+    stepupdate(FRAME, STEP);
+    putpointsplain(FRAME);
+#endif
   }
   closech(1);
   endrun();

@@ -41,17 +41,22 @@ inline int clz128(u128 x) {
   return hi ? __builtin_clzll(hi) : 64 + __builtin_clzll(static_cast<u64>(x));
 }
 
-[[gnu::noinline]] inline __float128 nativemul(__float128 x, __float128 y) { return x * y; }
-[[gnu::noinline]] inline __float128 nativeadd(__float128 x, __float128 y) { return x + y; }
+// The operators themselves, for what the integer paths leave to them.
+[[gnu::noinline]] inline u128 nativemul(u128 a, u128 b) { return bitsof(frombits(a) * frombits(b)); }
+[[gnu::noinline]] inline u128 nativeadd(u128 a, u128 b) { return bitsof(frombits(a) + frombits(b)); }
+[[gnu::noinline]] inline u128 nativesub(u128 a, u128 b) { return bitsof(frombits(a) - frombits(b)); }
 
-inline __float128 mul(__float128 x, __float128 y) {
-  const u128 a = bitsof(x), b = bitsof(y);
+// The operations on the bits of the values: a chain of them never moves its
+// values between integer and floating-point registers. The normal path has
+// no branch that depends on the digits, only selections, since rounding and
+// ordering go either way at random.
+[[gnu::always_inline]] inline u128 mulbits(u128 a, u128 b) {
   const int ea = expof(a), eb = expof(b);
   const u128 sign = (a ^ b) & kSign;
   if (!normal(ea) || !normal(eb)) {
     // A zero times a finite number is a zero of the product's sign.
-    if ((iszero(a) && eb != 0x7fff) || (iszero(b) && ea != 0x7fff)) return frombits(sign);
-    return nativemul(x, y);
+    if ((iszero(a) && eb != 0x7fff) || (iszero(b) && ea != 0x7fff)) return sign;
+    return nativemul(a, b);
   }
   const u128 ma = (a & kFrac) | kHidden, mb = (b & kFrac) | kHidden;
   const u64 a1 = static_cast<u64>(ma >> 64), a0 = static_cast<u64>(ma);
@@ -59,104 +64,100 @@ inline __float128 mul(__float128 x, __float128 y) {
   // The exact product P = hi 2^128 + lo, 2^224 <= P < 2^226.
   const u128 ll = static_cast<u128>(a0) * b0;
   const u128 mid = static_cast<u128>(a1) * b0 + static_cast<u128>(a0) * b1;  // < 2^114
-  const u128 lo = ll + (mid << 64);
-  const u128 hi = static_cast<u128>(a1) * b1 + (mid >> 64) + (lo < ll ? 1 : 0);
-  // Keep 113 bits: shift by 112, or 113 when P >= 2^225.
+  u128 lo = ll + (mid << 64);
+  u128 hi = static_cast<u128>(a1) * b1 + (mid >> 64) + (lo < ll ? 1 : 0);
+  // P moved up one bit when below 2^225: its leading bit at 225, the 113
+  // bits kept above bit 113 of lo.
   const int top = static_cast<int>(hi >> 97);
-  const int s = 112 + top;
-  u128 q = (hi << (128 - s)) | (lo >> s);
-  const u128 rem = lo & ((static_cast<u128>(1) << s) - 1);
-  const u128 half = static_cast<u128>(1) << (s - 1);
+  const int up1 = 1 - top;
+  hi = (hi << up1) | ((lo >> 127) & static_cast<u128>(up1));
+  lo <<= up1;
+  u128 q = (hi << 15) | (lo >> 113);
+  const u64 guard = static_cast<u64>(lo >> 112) & 1;
+  const u64 sticky = (lo & ((static_cast<u128>(1) << 112) - 1)) != 0;
+  q += guard & (sticky | static_cast<u64>(q & 1));
   int e = ea + eb - kBias + top;
-  if (rem > half || (rem == half && (q & 1) != 0)) {
-    ++q;
-    if (q >> 113) {
-      q >>= 1;
-      ++e;
-    }
+  if (q >> 113) {  // rounded up to the next power of two
+    q >>= 1;
+    ++e;
   }
-  if (!normal(e)) return nativemul(x, y);
-  return frombits(sign | (static_cast<u128>(e) << 112) | (q & kFrac));
+  if (!normal(e)) return nativemul(a, b);
+  return sign | (static_cast<u128>(e) << 112) | (q & kFrac);
 }
 
-inline __float128 add(__float128 x, __float128 y) {
-  u128 a = bitsof(x), b = bitsof(y);
+[[gnu::always_inline]] inline u128 addbits(u128 a, u128 b) {
   const int ex = expof(a), ey = expof(b);
   if (!normal(ex) || !normal(ey)) {
     if (iszero(a)) {
-      if (iszero(b)) return frombits(a & b);  // -0 only for -0 + -0
-      if (normal(ey)) return y;
+      if (iszero(b)) return a & b;  // -0 only for -0 + -0
+      if (normal(ey)) return b;
     } else if (iszero(b) && normal(ex)) {
-      return x;
+      return a;
     }
-    return nativeadd(x, y);
+    return nativeadd(a, b);
   }
-  // |a| >= |b| from here on.
-  if ((a & ~kSign) < (b & ~kSign)) {
-    const u128 t = a;
-    a = b;
-    b = t;
-  }
-  const int ea = expof(a), eb = expof(b);
-  // Three bits below the last place: guard, round and sticky.
-  u128 A = ((a & kFrac) | kHidden) << 3;
-  u128 B = ((b & kFrac) | kHidden) << 3;
-  const int d = ea - eb;
-  if (d >= 116) {
-    B = 1;
-  } else if (d > 0) {
-    const u128 lost = B & ((static_cast<u128>(1) << d) - 1);
-    B = (B >> d) | (lost != 0 ? 1 : 0);
-  }
-  int e = ea;
-  u128 S;
-  if (((a ^ b) & kSign) == 0) {
-    S = A + B;
-    if (S >> 116) {
-      S = (S >> 1) | (S & 1);
-      ++e;
-    }
-  } else {
-    S = A - B;
-    if (S == 0) return frombits(0);  // exact cancellation: +0
-    const int p = 127 - clz128(S);   // leading bit, at most 115
-    if (p < 115) {
-      S <<= 115 - p;
-      e -= 115 - p;
-    }
-  }
-  const unsigned low = static_cast<unsigned>(S) & 7;
+  // big is the operand of the larger magnitude (the magnitudes are below
+  // 2^127, so their difference's top bit is the comparison).
+  const u128 swap = -(((a & ~kSign) - (b & ~kSign)) >> 127);
+  const u128 big = a ^ ((a ^ b) & swap), small = b ^ ((a ^ b) & swap);
+  const int ea = expof(big);
+  int d = ea - expof(small);
+  d = d > 127 ? 127 : d;
+  // Three bits below the last place; what is shifted out of the smaller
+  // operand leaves a sticky bit (round to odd), which keeps the rounding
+  // below exact.
+  const u128 A = ((big & kFrac) | kHidden) << 3;
+  u128 B = ((small & kFrac) | kHidden) << 3;
+  B = (B >> d) | static_cast<u128>((B & ((static_cast<u128>(1) << d) - 1)) != 0);
+  const u128 neg = -static_cast<u128>((a ^ b) >> 127);  // all ones when the signs differ
+  u128 S = A + ((B ^ neg) - neg);
+  if (S == 0) return 0;  // exact cancellation: +0
+  // Leading bit at 116 after a carry (one bit down, keeping the sticky bit),
+  // else at 115 or below (up to 115).
+  const int p = 127 - clz128(S);
+  const int carry = static_cast<int>(S >> 116);
+  const u128 down = (S >> 1) | (S & 1);
+  const u128 upto = S << (115 - p + carry);
+  const u128 pick = -static_cast<u128>(carry);
+  S = (down & pick) | (upto & ~pick);
+  int e = ea + p - 115;
+  const u64 low = static_cast<u64>(S) & 7;
   S >>= 3;
-  if (low > 4 || (low == 4 && (S & 1) != 0)) {
-    ++S;
-    if (S >> 113) {
-      S >>= 1;
-      ++e;
-    }
+  S += (low > 4) | ((low == 4) & static_cast<u64>(S & 1));
+  if (S >> 113) {  // rounded up to the next power of two
+    S >>= 1;
+    ++e;
   }
-  if (!normal(e)) return nativeadd(x, y);
-  return frombits((a & kSign) | (static_cast<u128>(e) << 112) | (S & kFrac));
+  if (!normal(e)) return nativeadd(a, b);
+  return (big & kSign) | (static_cast<u128>(e) << 112) | (S & kFrac);
 }
-
-[[gnu::noinline]] inline __float128 nativesub(__float128 x, __float128 y) { return x - y; }
 
 // x + (-y), except that a NaN y keeps its sign, as the operator keeps it.
-inline __float128 sub(__float128 x, __float128 y) {
-  const u128 b = bitsof(y);
-  if (expof(b) == 0x7fff) return nativesub(x, y);
-  return add(x, frombits(b ^ kSign));
+[[gnu::always_inline]] inline u128 subbits(u128 a, u128 b) {
+  if (expof(b) == 0x7fff) return nativesub(a, b);
+  return addbits(a, b ^ kSign);
 }
 
-// A binary128 value whose +, - and * take the paths above: formulas written
-// once serve both the native operators and these.
+inline __float128 mul(__float128 x, __float128 y) { return frombits(mulbits(bitsof(x), bitsof(y))); }
+inline __float128 add(__float128 x, __float128 y) { return frombits(addbits(bitsof(x), bitsof(y))); }
+inline __float128 sub(__float128 x, __float128 y) { return frombits(subbits(bitsof(x), bitsof(y))); }
+
+// A binary128 value, held as its bits, whose +, - and * take the paths above:
+// formulas written once serve both the native operators and these.
 struct Fast {
-  __float128 v;
+  u128 b;
   Fast() = default;
-  constexpr Fast(__float128 x) : v(x) {}
-  friend Fast operator+(Fast x, Fast y) { return add(x.v, y.v); }
-  friend Fast operator-(Fast x, Fast y) { return sub(x.v, y.v); }
-  friend Fast operator*(Fast x, Fast y) { return mul(x.v, y.v); }
-  friend Fast operator-(Fast x) { return frombits(bitsof(x.v) ^ kSign); }
+  Fast(__float128 x) : b(bitsof(x)) {}
+  static Fast ofbits(u128 bits) {
+    Fast f;
+    f.b = bits;
+    return f;
+  }
+  __float128 value() const { return frombits(b); }
+  friend Fast operator+(Fast x, Fast y) { return ofbits(addbits(x.b, y.b)); }
+  friend Fast operator-(Fast x, Fast y) { return ofbits(subbits(x.b, y.b)); }
+  friend Fast operator*(Fast x, Fast y) { return ofbits(mulbits(x.b, y.b)); }
+  friend Fast operator-(Fast x) { return ofbits(x.b ^ kSign); }
 };
 
 }  // namespace quad

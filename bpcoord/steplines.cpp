@@ -24,6 +24,7 @@ namespace {
 Memo<std::uint64_t, __float128, 12> FIELDS;
 
 Text<100> LINE;
+constexpr const char* kPointNames[4] = {"CA     ", "H1     ", "H2     ", "H3     "};
 
 }  // namespace
 
@@ -86,13 +87,26 @@ void putcoord(char* out, __float128 v) {
 }
 
 void putpoints(const Frame& f) {
-  static constexpr const char* kNames[4] = {"CA     ", "H1     ", "H2     ", "H3     "};
   __float128 P[4][3];
   framepointsfast(f, P);
   char line[67];
   for (int i = 0; i < 4; ++i) {
-    std::memcpy(line, kNames[i], 7);
+    std::memcpy(line, kPointNames[i], 7);
     for (int k = 0; k < 3; ++k) putcoord(line + 7 + 20 * k, P[i][k]);
     putrec(kStdout, "A", std::string_view(line, sizeof line));
   }
+}
+
+void getstepplain(int ch, StepParams& p) {
+  Text<3> BPNAME;
+  Text<80> JUNK;
+  __float128 DUM;
+  getrec(ch, ENDRUN, "A3,A1,12D8.2", BPNAME, JUNK, DUM, DUM, DUM, DUM, DUM, DUM, p.Shift, p.Slide, p.Rise, p.Tilt,
+         p.Roll, p.Twist);
+}
+
+void putpointsplain(const Frame& f) {
+  __float128 P[4][3];
+  framepoints(f, P);
+  for (int i = 0; i < 4; ++i) putrec(kStdout, "A,3F20.5", Text<7>(kPointNames[i]), P[i][0], P[i][1], P[i][2]);
 }

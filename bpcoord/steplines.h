@@ -20,6 +20,11 @@ void getstep(int ch, std::int64_t line, StepParams& p);
 // and z axes.
 void putpoints(const Frame& f);
 
+// The straightforward forms, through the record layer's general layouts:
+// getrec with A3,A1,12D8.2 and putrec with A,3F20.5.
+void getstepplain(int ch, StepParams& p);
+void putpointsplain(const Frame& f);
+
 // One D8.2 field of eight columns: false when it does not read as a number.
 bool stepfield(const char* cols, __float128& v);
 

@@ -14,6 +14,7 @@
 #include "quadarith.h"
 #include "quadtest.h"
 #include "records.h"
+#include "steplines.h"
 
 namespace {
 
@@ -348,12 +349,8 @@ TEST(Chain, ExampleNucleosomeWindsALeftHandedSuperhelix) {
   startframe(f);
   std::vector<V> origins;
   for (int i = 0; i < NBP; ++i) {
-    Text<3> BPNAME;
-    Text<80> SEP;
-    Q DUM;
     StepParams p;
-    getrec(1, ENDRUN, "A3,A1,12D8.2", BPNAME, SEP, DUM, DUM, DUM, DUM, DUM, DUM, p.Shift, p.Slide, p.Rise, p.Tilt,
-           p.Roll, p.Twist);
+    getstepplain(1, p);
     stepupdatefast(f, p);
     origins.push_back({static_cast<double>(f.R[0]), static_cast<double>(f.R[1]), static_cast<double>(f.R[2])});
   }

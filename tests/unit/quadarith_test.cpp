@@ -118,10 +118,10 @@ TEST(QuadArith, ZerosSubnormalsInfinitiesNaN) {
 
 TEST(QuadArith, FastWrapperIsTheSameArithmetic) {
   const quad::Fast x = 0.3Q, y = -1.7Q;
-  EXPECT_EQ(hex((x + y).v), hex(0.3Q + -1.7Q));
-  EXPECT_EQ(hex((x - y).v), hex(0.3Q - -1.7Q));
-  EXPECT_EQ(hex((x * y).v), hex(0.3Q * -1.7Q));
-  EXPECT_EQ(hex((-quad::Fast(0.0Q)).v), hex(-0.0Q));
+  EXPECT_EQ(hex((x + y).value()), hex(0.3Q + -1.7Q));
+  EXPECT_EQ(hex((x - y).value()), hex(0.3Q - -1.7Q));
+  EXPECT_EQ(hex((x * y).value()), hex(0.3Q * -1.7Q));
+  EXPECT_EQ(hex((-quad::Fast(0.0Q)).value()), hex(-0.0Q));
 }
 
 }  // namespace

@@ -121,13 +121,7 @@ TEST(StepLines, RecordsReadAsTheGeneralLayoutReadsThem) {
   for (int i = 0; i < 500; ++i) getstep(1, i + 1, fast[i]);
   closech(1);
   ASSERT_EQ(opench(1, f / "m.par", Mode::OLD), 0);
-  for (auto& p : slow) {
-    Text<3> BPNAME;
-    Text<80> JUNK;
-    Q DUM;
-    getrec(1, ENDRUN, "A3,A1,12D8.2", BPNAME, JUNK, DUM, DUM, DUM, DUM, DUM, DUM, p.Shift, p.Slide, p.Rise, p.Tilt,
-           p.Roll, p.Twist);
-  }
+  for (auto& p : slow) getstepplain(1, p);
   closech(1);
   for (int i = 0; i < 500; ++i) {
     SCOPED_TRACE(i);
@@ -147,16 +141,7 @@ TEST(StepLines, PointLinesAsTheGeneralLayoutWritesThem) {
                               {1e9Q, 2e9Q, 3e9Q, 0, 0, 0}, {1e5Q, 0, 0, 0, 0, 0}};
   for (const StepParams& p : steps) {
     stepupdate(f, p);
-    Q P[4][3];
-    framepoints(f, P);
-    const std::string fast = support::stdoutof([&] { putpoints(f); });
-    const std::string general = support::stdoutof([&] {
-      putrec(kStdout, "A,3F20.5", "CA     ", P[0][0], P[0][1], P[0][2]);
-      putrec(kStdout, "A,3F20.5", "H1     ", P[1][0], P[1][1], P[1][2]);
-      putrec(kStdout, "A,3F20.5", "H2     ", P[2][0], P[2][1], P[2][2]);
-      putrec(kStdout, "A,3F20.5", "H3     ", P[3][0], P[3][1], P[3][2]);
-    });
-    EXPECT_EQ(fast, general);
+    EXPECT_EQ(support::stdoutof([&] { putpoints(f); }), support::stdoutof([&] { putpointsplain(f); }));
   }
 }
 
