@@ -14,8 +14,10 @@
 
 #include <bit>
 
+#include "chainvec.h"
 #include "memo.h"
 #include "quadarith.h"
+#include "quadvec.h"
 
 namespace {
 
@@ -39,12 +41,11 @@ void applyrotation(Frame& f, const StepRotation& rot, const StepParams& p) {
   if (rot.general) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
-        TM[i][j] = ((zero + (X[0][i] * N(rot.MM[0][j]))) + (X[1][i] * N(rot.MM[1][j]))) +
-                   (X[2][i] * N(rot.MM[2][j]));
+        TM[i][j] = ((zero + (X[0][i] * N(rot.MM[0][j]))) + (X[1][i] * N(rot.MM[1][j]))) + (X[2][i] * N(rot.MM[2][j]));
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
-        f.XYZ[i][j] = value(((zero + (N(rot.MT[i][0]) * X[0][j])) + (N(rot.MT[i][1]) * X[1][j])) +
-                            (N(rot.MT[i][2]) * X[2][j]));
+        f.XYZ[i][j] =
+            value(((zero + (N(rot.MT[i][0]) * X[0][j])) + (N(rot.MT[i][1]) * X[1][j])) + (N(rot.MT[i][2]) * X[2][j]));
   } else {
     const N c = rot.c, s = rot.s, cw = rot.cw, sw = rot.sw;
     for (int i = 0; i < 3; ++i) {
@@ -80,16 +81,24 @@ struct TripleKey {
   quad::u128 t, r, w;
   bool operator==(const TripleKey&) const = default;
 };
-Memo<TripleKey, StepRotation, 11> ROTATIONS;
+struct KeptRotation {
+  StepRotation rot;
+  RotationLanes lanes;  // filled where the vector form can run
+};
+Memo<TripleKey, KeptRotation, 11> ROTATIONS;
 
-const StepRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
+const bool VECTORS = quadvec::available();
+bool USEVECTORS = VECTORS;
+
+const KeptRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
   const TripleKey k{quad::bitsof(Tilt), quad::bitsof(Roll), quad::bitsof(Twist)};
   auto fold = [](quad::u128 x) { return static_cast<quad::u64>(x) ^ static_cast<quad::u64>(x >> 64); };
   const quad::u64 hash = fold(k.t) ^ std::rotl(fold(k.r), 21) ^ std::rotl(fold(k.w), 42);
-  if (const StepRotation* rot = ROTATIONS.find(k, hash)) return *rot;
-  StepRotation& rot = ROTATIONS.keep(k, hash);
-  steprotation(PI, Tilt, Roll, Twist, rot);
-  return rot;
+  if (const KeptRotation* kept = ROTATIONS.find(k, hash)) return *kept;
+  KeptRotation& kept = ROTATIONS.keep(k, hash);
+  steprotation(PI, Tilt, Roll, Twist, kept.rot);
+  if (VECTORS && kept.rot.general) rotationlanes(kept.rot, kept.lanes);
+  return kept;
 }
 
 }  // namespace
@@ -159,9 +168,24 @@ void stepupdate(Frame& f, const StepParams& p) {
   applyrotation<Q>(f, rot, p);
 }
 
+bool fastvectors(bool want) {
+  USEVECTORS = want && VECTORS;
+  return USEVECTORS;
+}
+
 void stepupdatefast(Frame& f, const StepParams& p) {
-  applyrotation<quad::Fast>(f, rotationof(f.PI, p.Tilt, p.Roll, p.Twist), p);
+  const KeptRotation& kept = rotationof(f.PI, p.Tilt, p.Roll, p.Twist);
+  if (USEVECTORS && kept.rot.general)
+    applyrotationvec(f, kept.lanes, p);
+  else
+    applyrotation<quad::Fast>(f, kept.rot, p);
 }
 
 void framepoints(const Frame& f, Q P[4][3]) { points<Q>(f, P); }
-void framepointsfast(const Frame& f, Q P[4][3]) { points<quad::Fast>(f, P); }
+
+void framepointsfast(const Frame& f, Q P[4][3]) {
+  if (USEVECTORS)
+    framepointsvec(f, P);
+  else
+    points<quad::Fast>(f, P);
+}

@@ -16,7 +16,8 @@ struct Frame {
   __float128 R[3];       // origin in global coordinates
 };
 
-// One record's step parameters: lengths in the file's unit, angles in degrees.
+// One record's step parameters: lengths in the file's unit, angles in degrees
+// (Shift, Slide and Rise stand together, in this order).
 struct StepParams {
   __float128 Shift, Slide, Rise, Tilt, Roll, Twist;
 };
@@ -26,7 +27,7 @@ struct StepParams {
 // (transposed: row i is the new axis i along the old axes) and the mid-step
 // rotation MM (column j is mid-step axis j along the old axes).
 struct StepRotation {
-  bool general;  // roll-tilt angle nonzero
+  bool general;             // roll-tilt angle nonzero
   __float128 c, s, cw, sw;  // cos and sin of half the twist and of the twist
   __float128 MT[3][3];
   __float128 MM[3][3];
@@ -45,6 +46,11 @@ void stepupdate(Frame& f, const StepParams& p);
 // The same update with the same bits: a repeated (Tilt, Roll, Twist) triple
 // reuses its rotation, and the frame arithmetic runs in inline integer code.
 void stepupdatefast(Frame& f, const StepParams& p);
+
+// Which form of the fast update runs: eight values at a time with AVX-512
+// (IFMA) where the processor has it, the default, or one at a time. Both give
+// the same bits. Returns whether the eight-lane form is in use.
+bool fastvectors(bool want);
 
 // The four points of the frame: the origin, then the tips of the x, y and z
 // axes, each tip coordinate R(k) + XYZ(i,k).

@@ -19,7 +19,9 @@ struct Memo {
   std::uint32_t round;
   unsigned taken;
 
-  static unsigned home(std::uint64_t hash) { return static_cast<unsigned>((hash * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); }
+  static unsigned home(std::uint64_t hash) {
+    return static_cast<unsigned>((hash * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+  }
 
   // The value kept for key, or nullptr.
   const Value* find(const Key& key, std::uint64_t hash) const {

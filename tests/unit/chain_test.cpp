@@ -73,21 +73,24 @@ TEST(Chain, WorkedCases) {
        {step(0, 0, 0, 0.01Q, 0, 0)},
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00017; 0.00000 -0.00017 1.00000"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Frame plain, fast;
-    startframe(plain);
-    startframe(fast);
-    for (const StepParams& p : c.records) {
-      stepupdate(plain, p);
-      stepupdatefast(fast, p);
+  for (const Case& c : cases)
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(fastvectors(vectors) ? "eight lanes" : "one lane");
+      Frame plain, fast;
+      startframe(plain);
+      startframe(fast);
+      for (const StepParams& p : c.records) {
+        stepupdate(plain, p);
+        stepupdatefast(fast, p);
+      }
+      Q P[4][3], F[4][3];
+      framepoints(plain, P);
+      framepointsfast(fast, F);
+      EXPECT_EQ(written(P), c.points);
+      EXPECT_EQ(written(F), c.points);
     }
-    Q P[4][3], F[4][3];
-    framepoints(plain, P);
-    framepointsfast(fast, F);
-    EXPECT_EQ(written(P), c.points);
-    EXPECT_EQ(written(F), c.points);
-  }
+  fastvectors(true);
 }
 
 TEST(Chain, TenTurnsOfThirtySixDegreesComeBackToTheIdentity) {
@@ -173,35 +176,38 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
   // both signs, pure twists and hinge angles near zero included.
   quadtest::Rng r{42};
   auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
-  for (int pool : {20, 3000}) {
-    SCOPED_TRACE(pool);
-    std::vector<StepParams> triples;
-    for (int i = 0; i < pool; ++i) {
-      Q tilt = field(800), roll = field(1500), twist = field(4000);
-      if (i % 5 == 1) tilt = roll = 0;
-      if (i % 7 == 2) tilt = -0.0Q;
-      if (i % 11 == 3) roll = i % 2 ? 0.01Q : -0.0Q;
-      triples.push_back(step(0, 0, 0, tilt, roll, twist));
+  for (int pool : {20, 3000})
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(pool);
+      SCOPED_TRACE(fastvectors(vectors) ? "eight lanes" : "one lane");
+      std::vector<StepParams> triples;
+      for (int i = 0; i < pool; ++i) {
+        Q tilt = field(800), roll = field(1500), twist = field(4000);
+        if (i % 5 == 1) tilt = roll = 0;
+        if (i % 7 == 2) tilt = -0.0Q;
+        if (i % 11 == 3) roll = i % 2 ? 0.01Q : -0.0Q;
+        triples.push_back(step(0, 0, 0, tilt, roll, twist));
+      }
+      Frame plain, fast;
+      startframe(plain);
+      startframe(fast);
+      for (int n = 0; n < 20000; ++n) {
+        StepParams p = triples[r.below(static_cast<int>(triples.size()))];
+        p.Shift = field(300);
+        p.Slide = field(300);
+        p.Rise = n % 13 == 0 ? -0.0Q : field(500);
+        stepupdate(plain, p);
+        stepupdatefast(fast, p);
+        Q P[4][3], F[4][3];
+        framepoints(plain, P);
+        framepointsfast(fast, F);
+        for (int i = 0; i < 4; ++i)
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(hex(F[i][k]), hex(P[i][k])) << "record " << n;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
+      }
     }
-    Frame plain, fast;
-    startframe(plain);
-    startframe(fast);
-    for (int n = 0; n < 20000; ++n) {
-      StepParams p = triples[r.below(static_cast<int>(triples.size()))];
-      p.Shift = field(300);
-      p.Slide = field(300);
-      p.Rise = n % 13 == 0 ? -0.0Q : field(500);
-      stepupdate(plain, p);
-      stepupdatefast(fast, p);
-      Q P[4][3], F[4][3];
-      framepoints(plain, P);
-      framepointsfast(fast, F);
-      for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(hex(F[i][k]), hex(P[i][k])) << "record " << n;
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
-    }
-  }
+  fastvectors(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,17 @@
-// The inline binary128 addition, subtraction and multiplication against
-// GCC's own operators (libgcc's soft-float, an independent implementation):
-// the same bits for every operand pair, over values drawn to reach each path:
-// far and near exponents, cancellation, exact ties, carries into the next
-// binade, zeros, subnormals, infinities, NaN, overflow and underflow.
+// The inline binary128 addition, subtraction and multiplication, and their
+// eight-lane AVX-512 forms, against GCC's own operators (libgcc's soft-float,
+// an independent implementation): the same bits for every operand pair, over
+// values drawn to reach each path: far and near exponents, cancellation,
+// exact ties, carries into the next binade, zeros, subnormals, infinities,
+// NaN, overflow and underflow.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+
 #include "quadarith.h"
 #include "quadtest.h"
+#include "quadvec.h"
 
 namespace {
 
@@ -46,13 +50,63 @@ int exponent(Rng& r, int near) {
   }
 }
 
-void compare(__float128 x, __float128 y) {
-  ASSERT_EQ(hex(quad::add(x, y)), hex(x + y)) << hex(x) << " + " << hex(y);
-  ASSERT_EQ(hex(quad::sub(x, y)), hex(x - y)) << hex(x) << " - " << hex(y);
-  ASSERT_EQ(hex(quad::mul(x, y)), hex(x * y)) << hex(x) << " * " << hex(y);
+QV_TARGET void vectorops(const __float128* x, const __float128* y, __float128* sum, __float128* product) {
+  alignas(64) u64 xl[8], xh[8], yl[8], yh[8];
+  for (int i = 0; i < 8; ++i) {
+    xl[i] = static_cast<u64>(quad::bitsof(x[i]));
+    xh[i] = static_cast<u64>(quad::bitsof(x[i]) >> 64);
+    yl[i] = static_cast<u64>(quad::bitsof(y[i]));
+    yh[i] = static_cast<u64>(quad::bitsof(y[i]) >> 64);
+  }
+  const quadvec::Q8 a{_mm512_load_si512(xl), _mm512_load_si512(xh)}, b{_mm512_load_si512(yl), _mm512_load_si512(yh)};
+  const quadvec::Q8 s = quadvec::add8(a, b), p = quadvec::mul8(a, b);
+  alignas(64) u64 sl[8], sh[8], pl[8], ph[8];
+  _mm512_store_si512(sl, s.lo);
+  _mm512_store_si512(sh, s.hi);
+  _mm512_store_si512(pl, p.lo);
+  _mm512_store_si512(ph, p.hi);
+  for (int i = 0; i < 8; ++i) {
+    sum[i] = quad::frombits(static_cast<u128>(sh[i]) << 64 | sl[i]);
+    product[i] = quad::frombits(static_cast<u128>(ph[i]) << 64 | pl[i]);
+  }
 }
 
-TEST(QuadArith, RandomNormalOperands) {
+// Checks each pair at once on the scalar paths, and in batches of eight on
+// the vector paths where the processor has them.
+class QuadArith : public testing::Test {
+ protected:
+  void compare(__float128 x, __float128 y) {
+    ASSERT_EQ(hex(quad::add(x, y)), hex(x + y)) << hex(x) << " + " << hex(y);
+    ASSERT_EQ(hex(quad::sub(x, y)), hex(x - y)) << hex(x) << " - " << hex(y);
+    ASSERT_EQ(hex(quad::mul(x, y)), hex(x * y)) << hex(x) << " * " << hex(y);
+    xs[n] = x;
+    ys[n] = y;
+    if (++n == 8) flush();
+  }
+  void flush() {
+    static const bool vector = quadvec::available();
+    if (!vector) {
+      static bool told = false;
+      if (!told) std::printf("note: this processor lacks AVX-512 IFMA; the eight-lane forms are not checked\n");
+      told = true;
+      n = 0;
+      return;
+    }
+    for (; n > 0 && n < 8; ++n) xs[n] = ys[n] = 1;
+    __float128 sum[8], product[8];
+    vectorops(xs, ys, sum, product);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(hex(sum[i]), hex(xs[i] + ys[i])) << "lane " << i << ": " << hex(xs[i]) << " + " << hex(ys[i]);
+      ASSERT_EQ(hex(product[i]), hex(xs[i] * ys[i])) << "lane " << i << ": " << hex(xs[i]) << " * " << hex(ys[i]);
+    }
+    n = 0;
+  }
+  void TearDown() override { flush(); }
+  __float128 xs[8], ys[8];
+  int n = 0;
+};
+
+TEST_F(QuadArith, RandomNormalOperands) {
   Rng r{20260101};
   for (int i = 0; i < 400000; ++i) {
     const int ex = exponent(r, 0x3fff);
@@ -62,7 +116,7 @@ TEST(QuadArith, RandomNormalOperands) {
   }
 }
 
-TEST(QuadArith, CancellationAndCarries) {
+TEST_F(QuadArith, CancellationAndCarries) {
   // y within a few units in the last place of +-x, or a neighbour binade.
   Rng r{77};
   for (int i = 0; i < 200000; ++i) {
@@ -75,7 +129,7 @@ TEST(QuadArith, CancellationAndCarries) {
   }
 }
 
-TEST(QuadArith, ExactTiesOfProducts) {
+TEST_F(QuadArith, ExactTiesOfProducts) {
   // (1 + 2^-k)(1 + 2^-j) and the like: products whose discarded bits are
   // exactly one half, for both normalisations.
   for (int k = 1; k <= 112; ++k) {
@@ -91,16 +145,30 @@ TEST(QuadArith, ExactTiesOfProducts) {
   }
 }
 
-TEST(QuadArith, ZerosSubnormalsInfinitiesNaN) {
+TEST_F(QuadArith, ZerosSubnormalsInfinitiesNaN) {
   const __float128 inf = __builtin_infq(), nan = __builtin_nanq("");
   const __float128 specials[] = {
-      0.0Q, -0.0Q, inf, -inf, nan, -nan,
-      0x1p-16494Q, -0x1p-16494Q,                   // least subnormal
-      0x1.ffffffffffffffffffffffffffffp-16383Q,    // largest subnormal
-      0x1p-16382Q, -0x1p-16382Q,                   // least normal
-      0x1.ffffffffffffffffffffffffffffp+16383Q,    // largest finite
+      0.0Q,
+      -0.0Q,
+      inf,
+      -inf,
+      nan,
+      -nan,
+      0x1p-16494Q,
+      -0x1p-16494Q,                              // least subnormal
+      0x1.ffffffffffffffffffffffffffffp-16383Q,  // largest subnormal
+      0x1p-16382Q,
+      -0x1p-16382Q,                              // least normal
+      0x1.ffffffffffffffffffffffffffffp+16383Q,  // largest finite
       -0x1.ffffffffffffffffffffffffffffp+16383Q,
-      0x1p+16383Q, 0x1p-8191Q, 0x1p+8192Q, 1.0Q, -1.0Q, 3.0Q, 0.1Q, -2.5Q,
+      0x1p+16383Q,
+      0x1p-8191Q,
+      0x1p+8192Q,
+      1.0Q,
+      -1.0Q,
+      3.0Q,
+      0.1Q,
+      -2.5Q,
   };
   for (__float128 x : specials)
     for (__float128 y : specials) compare(x, y);
@@ -116,7 +184,7 @@ TEST(QuadArith, ZerosSubnormalsInfinitiesNaN) {
   }
 }
 
-TEST(QuadArith, FastWrapperIsTheSameArithmetic) {
+TEST_F(QuadArith, FastWrapperIsTheSameArithmetic) {
   const quad::Fast x = 0.3Q, y = -1.7Q;
   EXPECT_EQ(hex((x + y).value()), hex(0.3Q + -1.7Q));
   EXPECT_EQ(hex((x - y).value()), hex(0.3Q - -1.7Q));

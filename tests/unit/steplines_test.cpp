@@ -40,10 +40,33 @@ std::string general(Q v) {
 
 TEST(StepLines, CoordinatesAsTheRecordLayerWritesThem) {
   const Q inf = __builtin_infq();
-  const Q fixed[] = {0.0Q, -0.0Q, 1.0Q, -1.0Q, 0x1p-6Q, -0x1p-6Q, 0x3p-6Q, 0x1p-16494Q, -0x1p-16494Q,
-                     0x1p-18Q, -0x1p-18Q, 0x1p-19Q, 0x1.fffffffffffffffffffffffffffp+32Q, 0x1p33Q, -0x1p33Q,
-                     99999999999999.99999Q, -9999999999999.99999Q, 1e14Q, -1e13Q, 1e300Q, inf, -inf,
-                     __builtin_nanq(""), 33.8Q, -0.000005Q, 0.000005Q, 0.000015Q};
+  const Q fixed[] = {0.0Q,
+                     -0.0Q,
+                     1.0Q,
+                     -1.0Q,
+                     0x1p-6Q,
+                     -0x1p-6Q,
+                     0x3p-6Q,
+                     0x1p-16494Q,
+                     -0x1p-16494Q,
+                     0x1p-18Q,
+                     -0x1p-18Q,
+                     0x1p-19Q,
+                     0x1.fffffffffffffffffffffffffffp+32Q,
+                     0x1p33Q,
+                     -0x1p33Q,
+                     99999999999999.99999Q,
+                     -9999999999999.99999Q,
+                     1e14Q,
+                     -1e13Q,
+                     1e300Q,
+                     inf,
+                     -inf,
+                     __builtin_nanq(""),
+                     33.8Q,
+                     -0.000005Q,
+                     0.000005Q,
+                     0.000015Q};
   for (Q v : fixed) EXPECT_EQ(coord(v), general(v)) << hex(v);
 
   Rng r{9};
@@ -54,8 +77,7 @@ TEST(StepLines, CoordinatesAsTheRecordLayerWritesThem) {
         v = static_cast<Q>(2 * static_cast<long>(r.next() % 50000000) + 1) / 64;
         break;
       case 1:  // random bits over the exponents of interest
-        v = quad::frombits((r.wide() & quad::kFrac) |
-                           static_cast<quad::u128>(quad::kBias - 30 + r.below(80)) << 112);
+        v = quad::frombits((r.wide() & quad::kFrac) | static_cast<quad::u128>(quad::kBias - 30 + r.below(80)) << 112);
         break;
       default:  // just off a multiple of 10^-5
         v = static_cast<Q>(static_cast<long>(r.next() % 10000000000ull)) / 100000 + (r.below(3) - 1) * 0x1p-90Q;
@@ -106,8 +128,10 @@ std::string records(int n) {
   for (int i = 0; i < n; ++i) {
     s += i % 2 ? "A-T " : "G-C\t";
     for (int k = 0; k < 12; ++k) s += fields[r.below(12)];
-    if (i % 7 == 3) s.resize(s.size() - 8 * r.below(6));  // short: missing fields read as 0
-    else if (i % 5 == 0) s += "trailing text";             // past column 100: ignored
+    if (i % 7 == 3)
+      s.resize(s.size() - 8 * r.below(6));  // short: missing fields read as 0
+    else if (i % 5 == 0)
+      s += "trailing text";  // past column 100: ignored
     s += "\n";
   }
   return s;
@@ -137,8 +161,11 @@ TEST(StepLines, RecordsReadAsTheGeneralLayoutReadsThem) {
 TEST(StepLines, PointLinesAsTheGeneralLayoutWritesThem) {
   Frame f;
   startframe(f);
-  const StepParams steps[] = {{0, 0, 0, 0, 0, 0}, {0.5Q, -1, 3.3Q, 4, 6, 32}, {0, 0, 3.38Q, 0, 0, 180},
-                              {1e9Q, 2e9Q, 3e9Q, 0, 0, 0}, {1e5Q, 0, 0, 0, 0, 0}};
+  const StepParams steps[] = {{0, 0, 0, 0, 0, 0},
+                              {0.5Q, -1, 3.3Q, 4, 6, 32},
+                              {0, 0, 3.38Q, 0, 0, 180},
+                              {1e9Q, 2e9Q, 3e9Q, 0, 0, 0},
+                              {1e5Q, 0, 0, 0, 0, 0}};
   for (const StepParams& p : steps) {
     stepupdate(f, p);
     EXPECT_EQ(support::stdoutof([&] { putpoints(f); }), support::stdoutof([&] { putpointsplain(f); }));
@@ -149,7 +176,8 @@ TEST(StepLinesDeathTest, MalformedFieldEndsTheRunAtItsColumn) {
   harness::Folder f;
   // Line 2 holds a letter in its Shear column (5-12), line 3 in its Twist
   // column (93-100).
-  const std::string good = "A-T     0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00    3.38    0.00    0.00   36.00\n";
+  const std::string good =
+      "A-T     0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00    3.38    0.00    0.00   36.00\n";
   std::string shear = good, twist = good;
   shear[10] = 'x';
   twist[96] = 'y';
@@ -160,13 +188,15 @@ TEST(StepLinesDeathTest, MalformedFieldEndsTheRunAtItsColumn) {
     for (int i = 1; i <= lines; ++i) getstep(1, i, p);
     std::exit(0);
   };
-  EXPECT_EXIT(readto(2), testing::ExitedWithCode(64), "severe \\(64\\): input conversion error, unit 1, file .*m.par, line 2, column 5\n");
+  EXPECT_EXIT(readto(2), testing::ExitedWithCode(64),
+              "severe \\(64\\): input conversion error, unit 1, file .*m.par, line 2, column 5\n");
   EXPECT_EXIT(readto(4), testing::ExitedWithCode(64), "line 2, column 5\n");
   harness::writefile(f / "m.par", good + good + twist);
   EXPECT_EXIT(readto(3), testing::ExitedWithCode(64), "line 3, column 93\n");
   EXPECT_EXIT(readto(4), testing::ExitedWithCode(64), "line 3, column 93\n");
   harness::writefile(f / "m.par", good);
-  EXPECT_EXIT(readto(2), testing::ExitedWithCode(24), "severe \\(24\\): end-of-file during read, unit 1, file .*m.par, line 2\n");
+  EXPECT_EXIT(readto(2), testing::ExitedWithCode(24),
+              "severe \\(24\\): end-of-file during read, unit 1, file .*m.par, line 2\n");
 }
 
 TEST(StepLinesDeathTest, RefusedStandardOutputEndsTheRunWith38) {
