@@ -168,10 +168,12 @@ void stepupdate(Frame& f, const StepParams& p) {
   applyrotation<Q>(f, rot, p);
 }
 
-bool fastvectors(bool want) {
+bool usevectors(bool want) {
   USEVECTORS = want && VECTORS;
   return USEVECTORS;
 }
+
+bool vectorsinuse() { return USEVECTORS; }
 
 void stepupdatefast(Frame& f, const StepParams& p) {
   const KeptRotation& kept = rotationof(f.PI, p.Tilt, p.Roll, p.Twist);

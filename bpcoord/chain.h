@@ -47,10 +47,13 @@ void stepupdate(Frame& f, const StepParams& p);
 // reuses its rotation, and the frame arithmetic runs in inline integer code.
 void stepupdatefast(Frame& f, const StepParams& p);
 
-// Which form of the fast update runs: eight values at a time with AVX-512
-// (IFMA) where the processor has it, the default, or one at a time. Both give
-// the same bits. Returns whether the eight-lane form is in use.
-bool fastvectors(bool want);
+// Whether the fast forms run eight values at a time with AVX-512 (IFMA), as
+// they do by default where the processor has it, or one at a time. Both give
+// the same bits; the tests run each. usevectors(true) turns the eight-lane
+// forms on where the processor allows; it returns whether they are in use,
+// as vectorsinuse() does.
+bool usevectors(bool want);
+bool vectorsinuse();
 
 // The four points of the frame: the origin, then the tips of the x, y and z
 // axes, each tip coordinate R(k) + XYZ(i,k).

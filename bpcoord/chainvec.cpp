@@ -40,7 +40,7 @@ struct Nine {
   Q8 all, last;
 };
 
-QV_TARGET Nine loadnine(const __float128* v) {
+[[gnu::always_inline]] QV_TARGET inline Nine loadnine(const __float128* v) {
   const __m512i z0 = _mm512_loadu_si512(v), z1 = _mm512_loadu_si512(v + 4);
   const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
   u64 w[2];
@@ -50,29 +50,29 @@ QV_TARGET Nine loadnine(const __float128* v) {
 }
 
 // The three values of R in lanes 0 to 2 (the other lanes zero).
-QV_TARGET Q8 loadthree(const __float128* v) {
+[[gnu::always_inline]] QV_TARGET inline Q8 loadthree(const __float128* v) {
   const __m512i z = _mm512_maskz_loadu_epi64(0x3f, v);
   return {_mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 6, 6, 6, 6), z),
           _mm512_permutexvar_epi64(_mm512_setr_epi64(1, 3, 5, 7, 7, 7, 7, 7), z)};
 }
 
 // Lanes picked by index: 0 to 7 from n.all, 8 and above value 8.
-QV_TARGET Q8 pick(const Nine& n, __m512i idx) {
+[[gnu::always_inline]] QV_TARGET inline Q8 pick(const Nine& n, __m512i idx) {
   return {_mm512_permutex2var_epi64(n.all.lo, idx, n.last.lo), _mm512_permutex2var_epi64(n.all.hi, idx, n.last.hi)};
 }
 
 // Lanes picked by index from the sixteen lanes of a and b.
-QV_TARGET Q8 pick2(Q8 a, __m512i idx, Q8 b) {
+[[gnu::always_inline]] QV_TARGET inline Q8 pick2(Q8 a, __m512i idx, Q8 b) {
   return {_mm512_permutex2var_epi64(a.lo, idx, b.lo), _mm512_permutex2var_epi64(a.hi, idx, b.hi)};
 }
 
-QV_TARGET Q8 row(const RotationLanes& lanes, int r) {
+[[gnu::always_inline]] QV_TARGET inline Q8 row(const RotationLanes& lanes, int r) {
   return {_mm512_load_si512(lanes.lo[r]), _mm512_load_si512(lanes.hi[r])};
 }
 
 // 0 + x: x, except that -0 becomes +0; lanes that are neither normal nor
 // zero take the full addition.
-QV_TARGET Q8 plus0(Q8 x) {
+[[gnu::always_inline]] QV_TARGET inline Q8 plus0(Q8 x) {
   const __mmask8 zero = quadvec::iszero(x);
   const __mmask8 other = static_cast<__mmask8>(~(zero | quadvec::normal(quadvec::expof(x.hi))));
   if (other) return quadvec::add8({_mm512_setzero_si512(), _mm512_setzero_si512()}, x);

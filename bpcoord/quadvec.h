@@ -5,8 +5,8 @@
 // that are not normal, results outside the normal range) are redone one by
 // one with the native operators.
 //
-// Only for processors with AVX-512 F, CD and IFMA: call quadvec::available()
-// first. Callers compile their own vector functions with QV_TARGET.
+// Only for processors with AVX-512 F, CD, DQ and IFMA: call
+// quadvec::available() first. Callers compile their own vector functions with QV_TARGET.
 #pragma once
 
 #include <immintrin.h>
@@ -36,7 +36,7 @@ struct Q8 {
 inline bool available() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
-         __builtin_cpu_supports("avx512ifma");
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512ifma");
 }
 
 // The lanes of mask redone with op on the native operator.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "coordvec.h"
 #include "memo.h"
 #include "quadarith.h"
 #include "records.h"
@@ -66,14 +67,14 @@ inline std::uint64_t eightdigits(std::uint32_t x) {
   return m + 0x3030303030303030ull;
 }
 
-}  // namespace
-
-void putcoord(char* out, __float128 v) {
+// F20.5 of the value at v, read from memory as its bits.
+void putcoordat(char* out, const __float128* v) {
   using quad::u128;
-  const u128 b = quad::bitsof(v);
+  u128 b;
+  std::memcpy(&b, v, sizeof b);
   const int e = quad::expof(b);
   if (e > quad::kBias + 32) {  // |v| >= 2^33, or not finite
-    rec::putfixed(out, 20, 5, v);
+    rec::putfixed(out, 20, 5, *v);
     return;
   }
   std::uint64_t n = 0;          // |v| 10^5, rounded
@@ -109,15 +110,29 @@ void putcoord(char* out, __float128 v) {
   out[2 + z] = (b >> 127) != 0 && n != 0 ? '-' : ' ';  // no sign on all-zero digits
 }
 
+}  // namespace
+
+void putcoord(char* out, __float128 v) { putcoordat(out, &v); }
+
 void putpoints(const Frame& f) {
-  __float128 P[4][3];
+  __float128 P[6][3];  // the four points, then room for a second group of eight
   framepointsfast(f, P);
-  char line[67];
-  for (int i = 0; i < 4; ++i) {
-    std::memcpy(line, kPointNames[i], 7);
-    for (int k = 0; k < 3; ++k) putcoord(line + 7 + 20 * k, P[i][k]);
-    putrec(kStdout, "A", std::string_view(line, sizeof line));
+  Text<67> line[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(line[i].c, kPointNames[i], 7);
+  if (vectorsinuse()) {
+    char scratch[20];
+    char* const first[8] = {line[0].c + 7,  line[0].c + 27, line[0].c + 47, line[1].c + 7,
+                            line[1].c + 27, line[1].c + 47, line[2].c + 7,  line[2].c + 27};
+    char* const second[8] = {line[2].c + 47, line[3].c + 7, line[3].c + 27, line[3].c + 47,
+                             scratch,        scratch,       scratch,        scratch};
+    for (int k = 0; k < 3; ++k) P[4][k] = P[5][k] = 0;
+    putcoords8(first, &P[0][0]);
+    putcoords8(second, &P[0][0] + 8);
+  } else {
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k) putcoordat(line[i].c + 7 + 20 * k, &P[i][k]);
   }
+  for (int i = 0; i < 4; ++i) putrec<"A">(kStdout, line[i]);
 }
 
 void getstepplain(int ch, StepParams& p) {

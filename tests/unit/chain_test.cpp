@@ -76,7 +76,7 @@ TEST(Chain, WorkedCases) {
   for (const Case& c : cases)
     for (bool vectors : {false, true}) {
       SCOPED_TRACE(c.name);
-      SCOPED_TRACE(fastvectors(vectors) ? "eight lanes" : "one lane");
+      SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       Frame plain, fast;
       startframe(plain);
       startframe(fast);
@@ -90,7 +90,7 @@ TEST(Chain, WorkedCases) {
       EXPECT_EQ(written(P), c.points);
       EXPECT_EQ(written(F), c.points);
     }
-  fastvectors(true);
+  usevectors(true);
 }
 
 TEST(Chain, TenTurnsOfThirtySixDegreesComeBackToTheIdentity) {
@@ -179,7 +179,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
   for (int pool : {20, 3000})
     for (bool vectors : {false, true}) {
       SCOPED_TRACE(pool);
-      SCOPED_TRACE(fastvectors(vectors) ? "eight lanes" : "one lane");
+      SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       std::vector<StepParams> triples;
       for (int i = 0; i < pool; ++i) {
         Q tilt = field(800), roll = field(1500), twist = field(4000);
@@ -207,7 +207,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
           for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
       }
     }
-  fastvectors(true);
+  usevectors(true);
 }
 
 // ---------------------------------------------------------------------------

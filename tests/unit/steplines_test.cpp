@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chain.h"
+#include "coordvec.h"
 #include "harness.h"
 #include "quadarith.h"
 #include "quadtest.h"
+#include "quadvec.h"
 #include "records.h"
 #include "records_fields.h"
 #include "steplines.h"
@@ -38,53 +41,75 @@ std::string general(Q v) {
   return std::string(out, 22);
 }
 
+// Each value through putcoord, and in groups of eight through the eight-lane
+// writer where the processor has it, against the record layer's writer.
+void checkcoords(const std::vector<Q>& values) {
+  for (Q v : values) ASSERT_EQ(coord(v), general(v)) << hex(v);
+  if (!quadvec::available()) {
+    std::printf("note: this processor lacks AVX-512 IFMA; the eight-lane writer is not checked\n");
+    return;
+  }
+  for (std::size_t i = 0; i + 8 <= values.size(); i += 8) {
+    char fields[8][22];
+    char* out[8];
+    for (int k = 0; k < 8; ++k) {
+      fields[k][0] = fields[k][21] = '#';
+      out[k] = fields[k] + 1;
+    }
+    putcoords8(out, values.data() + i);
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(std::string(fields[k], 22), general(values[i + k])) << hex(values[i + k]);
+  }
+}
+
 TEST(StepLines, CoordinatesAsTheRecordLayerWritesThem) {
   const Q inf = __builtin_infq();
-  const Q fixed[] = {0.0Q,
-                     -0.0Q,
-                     1.0Q,
-                     -1.0Q,
-                     0x1p-6Q,
-                     -0x1p-6Q,
-                     0x3p-6Q,
-                     0x1p-16494Q,
-                     -0x1p-16494Q,
-                     0x1p-18Q,
-                     -0x1p-18Q,
-                     0x1p-19Q,
-                     0x1.fffffffffffffffffffffffffffp+32Q,
-                     0x1p33Q,
-                     -0x1p33Q,
-                     99999999999999.99999Q,
-                     -9999999999999.99999Q,
-                     1e14Q,
-                     -1e13Q,
-                     1e300Q,
-                     inf,
-                     -inf,
-                     __builtin_nanq(""),
-                     33.8Q,
-                     -0.000005Q,
-                     0.000005Q,
-                     0.000015Q};
-  for (Q v : fixed) EXPECT_EQ(coord(v), general(v)) << hex(v);
-
+  std::vector<Q> values = {0.0Q,
+                           -0.0Q,
+                           1.0Q,
+                           -1.0Q,
+                           0x1p-6Q,
+                           -0x1p-6Q,
+                           0x3p-6Q,
+                           0x1p-16494Q,
+                           -0x1p-16494Q,
+                           0x1p-18Q,
+                           -0x1p-18Q,
+                           0x1p-19Q,
+                           0x1.fffffffffffffffffffffffffffp+32Q,
+                           0x1p33Q,
+                           -0x1p33Q,
+                           99999999999999.99999Q,
+                           -9999999999999.99999Q,
+                           1e14Q,
+                           -1e13Q,
+                           1e300Q,
+                           inf,
+                           -inf,
+                           __builtin_nanq(""),
+                           33.8Q,
+                           -0.000005Q,
+                           0.000005Q,
+                           0.000015Q,
+                           -99999999.999995Q};
   Rng r{9};
   for (int i = 0; i < 300000; ++i) {
     Q v;
-    switch (r.below(3)) {
+    switch (r.below(4)) {
       case 0:  // odd multiples of 1/64: exactly halfway between two five-decimal values
         v = static_cast<Q>(2 * static_cast<long>(r.next() % 50000000) + 1) / 64;
         break;
       case 1:  // random bits over the exponents of interest
         v = quad::frombits((r.wide() & quad::kFrac) | static_cast<quad::u128>(quad::kBias - 30 + r.below(80)) << 112);
         break;
+      case 2:  // every count of integer digits
+        v = static_cast<Q>(static_cast<long>(r.next() % 1000000000000000ull)) / 100000 / (1ull << r.below(50));
+        break;
       default:  // just off a multiple of 10^-5
         v = static_cast<Q>(static_cast<long>(r.next() % 10000000000ull)) / 100000 + (r.below(3) - 1) * 0x1p-90Q;
     }
-    if (r.below(2)) v = -v;
-    ASSERT_EQ(coord(v), general(v)) << hex(v);
+    values.push_back(r.below(2) ? -v : v);
   }
+  checkcoords(values);
   // And against glibc's printf, exact on its own: the digits with the sign
   // dropped where they are all zero.
   for (Q v : {0x1p-6Q, -0x1p-6Q, 1.234565Q, -0.000004Q, 12345.678905Q, 8589934591.999995Q}) {
@@ -168,8 +193,12 @@ TEST(StepLines, PointLinesAsTheGeneralLayoutWritesThem) {
                               {1e5Q, 0, 0, 0, 0, 0}};
   for (const StepParams& p : steps) {
     stepupdate(f, p);
-    EXPECT_EQ(support::stdoutof([&] { putpoints(f); }), support::stdoutof([&] { putpointsplain(f); }));
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+      EXPECT_EQ(support::stdoutof([&] { putpoints(f); }), support::stdoutof([&] { putpointsplain(f); }));
+    }
   }
+  usevectors(true);
 }
 
 TEST(StepLinesDeathTest, MalformedFieldEndsTheRunAtItsColumn) {
