@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Times bpcoord as a whole process on a 1,000,000-record model, against the
 # straightforward program (the general record layouts, sine and cosine for
-# every record), checks that both write the same bytes, and reports times,
-# their ratio and peak memory. The model is what a model writer makes of a
-# random sequence: the example equilibrium rows by step type, with the
-# example nucleosome's 147 rows every 200 base pairs. A second model, whose
-# angles differ in every record, shows the case where nothing repeats.
+# every record) and against bpcoord as it runs without AVX-512; checks that
+# all three write the same bytes and reports times, ratios and peak memory.
+# The model is what a model writer makes of a random sequence: the example
+# equilibrium rows by step type, with the example nucleosome's 147 rows every
+# 200 base pairs. A second model, whose angles differ in every record, shows
+# the case where nothing repeats.
 # Usage: bench/bpcoord_bench.sh [build folder] [records]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
 n="${2:-1000000}"
-cmake --build "$build" --target bpcoord bpcoord_ref >/dev/null
+cmake --build "$build" --target bpcoord bpcoord_ref bpcoord_onelane >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -49,19 +50,25 @@ run() {  # program, input, output: prints seconds and peak kilobytes
   /usr/bin/time -f '%e %M' -o time.txt "$1" <<<"$2" > "$3"
   cat time.txt
 }
+best() {  # program, input, output, label: best of three, prints seconds
+  local b="" s kb
+  for i in 1 2 3; do
+    read -r s kb < <(run "$1" "$2" "$3")
+    echo "$4 run $i: ${s} s, peak ${kb} kB" >&2
+    if [ -z "$b" ] || awk "BEGIN{exit !($s < $b)}"; then b=$s; fi
+  done
+  echo "$b"
+}
 for model in model distinct; do
   echo "== $model.par: $n records"
-  best=""
-  for i in 1 2 3; do
-    read -r s kb < <(run "$build/bin/bpcoord" "$model.par" fast.xyz)
-    echo "bpcoord run $i: ${s} s, peak ${kb} kB"
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
-  done
+  fast=$(best "$build/bin/bpcoord" "$model.par" fast.xyz bpcoord)
+  one=$(best "$build/bin/bpcoord_onelane" "$model.par" one.xyz "without AVX-512")
   read -r rs rkb < <(run "$build/bin/bpcoord_ref" "$model.par" ref.xyz)
   echo "straightforward program: ${rs} s, peak ${rkb} kB"
-  if cmp -s fast.xyz ref.xyz; then same=yes; else same=NO; fi
-  echo "lines: $(wc -l < fast.xyz); identical to the straightforward program's output: $same"
-  echo "best bpcoord time: ${best} s; straightforward / bpcoord: $(awk "BEGIN{printf \"%.1f\", $rs / $best}")"
-  rm -f fast.xyz ref.xyz
+  if cmp -s fast.xyz ref.xyz && cmp -s one.xyz ref.xyz; then same=yes; else same=NO; fi
+  echo "lines: $(wc -l < fast.xyz); all three outputs identical: $same"
+  echo "straightforward / bpcoord: $(awk "BEGIN{printf \"%.1f\", $rs / $fast}");" \
+    "straightforward / bpcoord without AVX-512: $(awk "BEGIN{printf \"%.1f\", $rs / $one}")"
+  rm -f fast.xyz one.xyz ref.xyz
   [ "$same" = yes ]
 done

@@ -4,9 +4,10 @@
 // output as an XYZ file: the number of points, a comment line, then for each
 // base pair its origin and the tips of its three unit axes.
 //
-// The benchmark builds this file a second time with BPCOORD_PLAIN defined:
-// the straightforward program, with the record layer's general layouts and
-// the sine and cosine of every record, whose output must be the same bytes.
+// The benchmark builds this file twice more: with BPCOORD_PLAIN defined, the
+// straightforward program (the record layer's general layouts, the sine and
+// cosine of every record), and with BPCOORD_ONE_LANE, the fast program as it
+// runs without AVX-512. Both must write the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -38,6 +39,9 @@ void putcount(std::int64_t COUNT) {
 }  // namespace
 
 int main() {
+#ifdef BPCOORD_ONE_LANE
+  usevectors(false);
+#endif
   startframe(FRAME);
 
   getrec(kStdin, TAKEUP, "A", FPIN);
