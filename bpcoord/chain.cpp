@@ -26,8 +26,9 @@ using Q = __float128;
 Q value(Q x) { return x; }
 Q value(quad::Fast x) { return x.value(); }
 
-// Steps 7 to 9: the mid-step frame TM and the new axes, both from the old
-// XYZ, then the origin moved by DR. N is __float128 or quad::Fast; both give
+// The frame part of the update: the mid-step frame TM and the new axes, both
+// from the old XYZ, then the origin moved by DR (the pure twist when the
+// roll-tilt angle is zero). N is __float128 or quad::Fast; both give
 // the same bits, each operation being the same IEEE operation. A sum written
 // ((0 + x) + y) + z starts from a binary128 zero, so a first product of -0
 // counts as +0.

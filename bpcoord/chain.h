@@ -33,7 +33,8 @@ struct StepRotation {
   __float128 MM[3][3];
 };
 
-// Identity frame at the origin; PI computed.
+// The identity frame at the origin, and PI: the binary128 value nearest to
+// pi, which 2 arccos(0) gives.
 void startframe(Frame& f);
 
 // The rotation of one step from its three angles in degrees.

@@ -20,7 +20,9 @@ struct RotationLanes {
 
 void rotationlanes(const StepRotation& rot, RotationLanes& lanes);
 
-// Steps 7 and 9 of a general update (rot.general), from its rotation lanes.
+// The frame part of an update with a nonzero roll-tilt angle (rot.general):
+// the mid-step frame, the new axes and the new origin, from the rotation's
+// lanes.
 void applyrotationvec(Frame& f, const RotationLanes& lanes, const StepParams& p);
 
 void framepointsvec(const Frame& f, __float128 P[4][3]);

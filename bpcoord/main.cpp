@@ -44,6 +44,7 @@ int main() {
 #endif
   startframe(FRAME);
 
+  // The name: the first line of standard input, without a prompt.
   getrec(kStdin, TAKEUP, "A", FPIN);
   if (opench(1, FPIN, Mode::OLD) != 0) {
     putrec(kStdout, "2A", "ERROR: cannot open", FPIN);
@@ -56,9 +57,10 @@ int main() {
   getint(JUNK.view().substr(0, k > 1 ? k - 1 : 0), NBP);
   putcount(std::int64_t{4} * NBP);
   putrec(kStdout, "A", "COMMENT  Vom bpcoord ");
-  getrec(1, ENDRUN, "I4,A20", IDUM, JUNK);
+  getrec(1, ENDRUN, "I4,A20", IDUM, JUNK);  // header lines 2 and 3: ignored
   getrec(1, ENDRUN, "A20", JUNK);
 
+  // One record at a time, line 3 + i of the file: read, chain, write.
   for (std::int64_t i = 1; i <= NBP; ++i) {
 #ifndef BPCOORD_PLAIN
     getstep(1, 3 + i, STEP);
