@@ -23,11 +23,15 @@ void formtext(char* out, int code, const double* row) {
 
 }  // namespace
 
-void begin(int ch, int NBASES, const HPTable& EQHP, const HPTable* DEFHP, int NDEF) {
+void putheader(int ch, int NBASES) {
   const std::int32_t count = NBASES, zero = 0;
   putrec(ch, "I10,A", count, kBasePairs);
   putrec(ch, "I4,A", zero, kModelTitle);
   putrec(ch, "3A", kColumnTitles1, kColumnTitles2, kColumnTitles3);
+}
+
+void begin(int ch, int NBASES, const HPTable& EQHP, const HPTable* DEFHP, int NDEF) {
+  putheader(ch, NBASES);
 
   for (int a = 0; a <= 4; ++a)
     for (int b = 0; b <= 4; ++b)
@@ -47,4 +51,27 @@ void putmodel(int ch, int NBASES, const basecode* SEQ, const HPTable& EQHP) {
   model_detail::begin(ch, NBASES, EQHP, nullptr, 0);
   model_detail::NoHook none;
   model_detail::walk<false>(ch, NBASES, SEQ, nullptr, 0, none);
+}
+
+void putmodelplain(int ch, int NBASES, const basecode* SEQ, const bool* OCCUPIED, const HPTable& EQHP,
+                   const HPTable& DEFHP, int NDEF) {
+  model_detail::putheader(ch, NBASES);
+  double TMPHP[kStepParams];
+  // An equilibrium row when record i has a step (not the last, both bases), else zeros.
+  const auto eqrow = [&](int i) {
+    const bool step = i < NBASES && isbase(SEQ[i]) && isbase(SEQ[i + 1]);
+    for (int k = 0; k < kStepParams; ++k) TMPHP[k] = step ? EQHP.row[steptype(SEQ[i], SEQ[i + 1])][k] : 0.0;
+  };
+  int i = 1;
+  while (i <= NBASES) {
+    eqrow(i);
+    dumphp(ch, TMPHP, SEQ[i]);
+    const bool run = OCCUPIED && OCCUPIED[i];
+    ++i;
+    if (!run) continue;
+    for (int j = 2; j <= NDEF && i <= NBASES; ++j, ++i) {
+      for (int k = 0; k < kStepParams; ++k) TMPHP[k] = DEFHP.row[j][k];
+      dumphp(ch, TMPHP, SEQ[i]);
+    }
+  }
 }

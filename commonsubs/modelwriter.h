@@ -58,6 +58,12 @@ template <class Hook>
 void putmodel(int ch, int NBASES, const basecode* SEQ, const bool* OCCUPIED, const HPTable& EQHP,
               const HPTable& DEFHP, int NDEF, Hook&& hook);
 
+// The rule step by step, one dumphp per record from a six-value TMPHP: the
+// plain form that tests and benchmarks hold putmodel equal to. OCCUPIED may be
+// null (no flags).
+void putmodelplain(int ch, int NBASES, const basecode* SEQ, const bool* OCCUPIED, const HPTable& EQHP,
+                   const HPTable& DEFHP, int NDEF);
+
 // ---------------------------------------------------------------------------
 namespace model_detail {
 
@@ -77,6 +83,8 @@ extern Texts gTexts;
 inline constexpr int kStageRecords = 640;
 extern char gStage[kStageRecords * kRecord];
 
+// The three header lines of the model form.
+void putheader(int ch, int NBASES);
 // Writes the header and forms the texts (DEFHP null: none).
 void begin(int ch, int NBASES, const HPTable& EQHP, const HPTable* DEFHP, int NDEF);
 

@@ -198,29 +198,6 @@ TEST(ModelWriter, HookReportsEachRecordAfterItReachedTheChannel) {
   EXPECT_EQ(readfile(name), expected("ACGTTGCAAGGC", {{'E', 2}, {'D', 3, 2}, {'E', 1}, {'D', 3, 2}, {'E', 2}, {'Z', 1}}));
 }
 
-// The rule step by step, one dumphp per record, as the plain reference.
-void plainmodel(int ch, int n, const basecode* seq, const bool* occ, const HPTable& eq, const HPTable& def, int ndef) {
-  const std::int32_t count = n, zero = 0;
-  putrec(ch, "I10,A", count, kBasePairs);
-  putrec(ch, "I4,A", zero, kModelTitle);
-  putrec(ch, "3A", kColumnTitles1, kColumnTitles2, kColumnTitles3);
-  const double zeros[6] = {};
-  auto eqrec = [&](int i) {
-    const bool step = i < n && isbase(seq[i]) && isbase(seq[i + 1]);
-    dumphp(ch, step ? eq.row[steptype(seq[i], seq[i + 1])] : zeros, seq[i]);
-  };
-  int i = 1;
-  while (i <= n) {
-    eqrec(i);
-    if (occ[i]) {
-      ++i;
-      for (int j = 2; j <= ndef && i <= n; ++j, ++i) dumphp(ch, def.row[j], seq[i]);
-    } else {
-      ++i;
-    }
-  }
-}
-
 TEST(ModelWriter, SameBytesAsOneDumphpPerRecord) {
   // Many blocks' worth of records, random bases (some no base) and flags.
   std::mt19937 rng(12345);
@@ -229,14 +206,14 @@ TEST(ModelWriter, SameBytesAsOneDumphpPerRecord) {
   settables(seq, {}, 147);
   for (int i = 1; i <= kCap; ++i) gOcc[i] = rng() % 50 == 0;
   gOcc[kCap] = true;
-  const std::string want = modelfile([&] { plainmodel(3, kCap, gSeq, gOcc, gEq, gDef, 147); });
+  const std::string want = modelfile([&] { putmodelplain(3, kCap, gSeq, gOcc, gEq, gDef, 147); });
   EXPECT_EQ(modelfile([&] { putmodel(3, kCap, gSeq, gOcc, gEq, gDef, 147); }), want);
   int calls = 0;
   EXPECT_EQ(modelfile([&] { putmodel(3, kCap, gSeq, gOcc, gEq, gDef, 147, [&](int, int) { ++calls; }); }), want);
   EXPECT_EQ(calls, kCap);
   for (int i = 1; i <= kCap; ++i) gOcc[i] = false;
   EXPECT_EQ(modelfile([&] { putmodel(3, kCap, gSeq, gEq); }),
-            modelfile([&] { plainmodel(3, kCap, gSeq, gOcc, gEq, gDef, 147); }));
+            modelfile([&] { putmodelplain(3, kCap, gSeq, nullptr, gEq, gDef, 147); }));
 }
 
 }  // namespace
