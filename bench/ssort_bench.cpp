@@ -1,6 +1,8 @@
 // Times the ranking sort as arrayrank runs it, ssort(ETMP, ORDER, n, 2), on
-// 4,999,999 random energies and on 4,999,999 equal ones, and prints the times
-// and the greatest number of segments that waited on the stack.
+// 4,999,999 random energies and on 4,999,999 equal ones, with the block scans
+// that ssort uses and with the plain scans; checks that both leave the same
+// bits in ETMP and ORDER, and prints the times and the greatest number of
+// segments that waited on the stack.
 //
 // The random energies have four decimals, as an energy file gives them, so
 // many of them tie. With --capacity, 99,999,999 equal energies (the largest
@@ -26,46 +28,66 @@ struct Tables {
   double* e = nullptr;       // the energies, 1-based, kept as made
   double* etmp = nullptr;    // sorted in place
   std::int32_t* order = nullptr;
+  double* etmpplain = nullptr;  // the result of the plain scans
+  std::int32_t* orderplain = nullptr;
   int n = 0;
   explicit Tables(int count) : n(count) {
     e = new double[count + 1];
     etmp = new double[count + 1];
     order = new std::int32_t[count + 1];
+    etmpplain = new double[count + 1];
+    orderplain = new std::int32_t[count + 1];
   }
   ~Tables() {
     delete[] e;
     delete[] etmp;
     delete[] order;
+    delete[] etmpplain;
+    delete[] orderplain;
   }
 };
 
 // One run: fill ETMP and ORDER as arrayrank does, sort, and give the seconds of
 // the sort alone.
-double sortonce(Tables& t, int& depth) {
+double sortonce(Tables& t, SortScans how, int& depth) {
   for (int j = 1; j <= t.n; ++j) {
     t.etmp[j] = t.e[j];
     t.order[j] = j;
   }
   const auto a = std::chrono::steady_clock::now();
-  depth = ssortdepth(t.etmp, t.order, t.n, 2);
+  depth = ssortdepth(t.etmp, t.order, t.n, 2, how);
   const auto b = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Best of runs; fails when a result is out of order.
-bool timesort(const char* what, Tables& t, int runs) {
+double besttime(Tables& t, SortScans how, int runs, int& depth) {
   double best = 1e300;
-  int depth = 0;
   for (int r = 0; r < runs; ++r) {
-    const double s = sortonce(t, depth);
+    const double s = sortonce(t, how, depth);
     if (s < best) best = s;
   }
-  bool ok = true;
-  for (int j = 2; j <= t.n; ++j) ok = ok && t.etmp[j - 1] <= t.etmp[j];
-  for (int j = 1; j <= t.n; ++j) ok = ok && t.etmp[j] == t.e[t.order[j]];
-  std::printf("  %-36s %8.3f s  (best of %d)  %2d segments pending at most  %s\n", what, best, runs,
-              depth, ok ? "sorted" : "NOT SORTED");
-  return ok;
+  return best;
+}
+
+// Best of runs each way; fails when a result is out of order or the two ways
+// differ.
+bool timesort(const char* what, Tables& t, int runs) {
+  int depth = 0;
+  const double plain = besttime(t, SORT_PLAIN, runs, depth);
+  const std::size_t bytes = static_cast<std::size_t>(t.n) + 1;
+  std::memcpy(t.etmpplain, t.etmp, bytes * sizeof(double));
+  std::memcpy(t.orderplain, t.order, bytes * sizeof(std::int32_t));
+  const double blocks = besttime(t, SORT_BLOCKS, runs, depth);
+  bool sorted = true;
+  for (int j = 2; j <= t.n; ++j) sorted = sorted && t.etmp[j - 1] <= t.etmp[j];
+  for (int j = 1; j <= t.n; ++j) sorted = sorted && t.etmp[j] == t.e[t.order[j]];
+  const bool same = std::memcmp(t.etmp, t.etmpplain, bytes * sizeof(double)) == 0 &&
+                    std::memcmp(t.order, t.orderplain, bytes * sizeof(std::int32_t)) == 0;
+  std::printf("  %s, best of %d: %2d segments pending at most, %s, %s\n", what, runs, depth,
+              sorted ? "sorted" : "NOT SORTED", same ? "same bits both ways" : "DIFFERENT BITS");
+  std::printf("    plain scans %8.3f s\n    block scans %8.3f s  (%.2f times faster)\n", plain, blocks,
+              plain / blocks);
+  return sorted && same;
 }
 
 }  // namespace

@@ -41,7 +41,16 @@ inline constexpr int kSortStack = 64;  // pending segments the sort can hold
 
 void ssort(double* X, std::int32_t* Y, int N, int KFLAG);
 
-// For tests and benchmarks: ssort itself, which also returns the greatest
-// number of segments that waited on the stack at once (0 when N <= 1 or the
-// arguments are refused). The order of the result never depends on it.
-int ssortdepth(double* X, std::int32_t* Y, int N, int KFLAG);
+// How the scans of a partition run. Both make the same exchanges in the same
+// order, so both give the same result to the bit.
+enum SortScans {
+  SORT_BLOCKS,  // long segments: the stops of each scan found a block at a time
+                // without a branch per key, then exchanged pairwise
+  SORT_PLAIN,   // key by key, as the steps above read
+};
+
+// For tests and benchmarks: ssort itself (SORT_BLOCKS), which also returns the
+// greatest number of segments that waited on the stack at once (0 when N <= 1
+// or the arguments are refused). The stack's capacity takes part in no
+// decision, and how the scans run changes no exchange.
+int ssortdepth(double* X, std::int32_t* Y, int N, int KFLAG, SortScans how = SORT_BLOCKS);

@@ -42,7 +42,7 @@ struct Sorted {
 constexpr int kAllKeys = INT_MAX;
 
 Sorted runsort(const std::vector<double>& keys, int kflag, int n = kAllKeys,
-               const std::vector<std::int32_t>& carried = {}) {
+               const std::vector<std::int32_t>& carried = {}, SortScans how = SORT_BLOCKS) {
   const int size = static_cast<int>(keys.size());
   if (n == kAllKeys) n = size;
   Guarded<double> x(size + 1);
@@ -54,7 +54,7 @@ Sorted runsort(const std::vector<double>& keys, int kflag, int n = kAllKeys,
     y.p[i] = carried.empty() ? i : carried[i - 1];
   }
   Sorted r;
-  r.out = stdoutof([&] { r.depth = ssortdepth(x.p, y.p, n, kflag); });
+  r.out = stdoutof([&] { r.depth = ssortdepth(x.p, y.p, n, kflag, how); });
   EXPECT_EQ(bits(x.p[0]), bits(kKeySentinel));
   EXPECT_EQ(bits(x.p[size + 1]), bits(kKeySentinel));
   EXPECT_EQ(y.p[0], kCarriedSentinel);
@@ -238,6 +238,45 @@ TEST(Ssort, NaNAndInfinitiesStayInsideTheTables) {
   }
   const Sorted r = runsort({inf, 1.0, -inf, 0.5}, 2);
   EXPECT_EQ(r.keys, (std::vector<double>{-inf, 0.5, 1.0, inf}));
+}
+
+// The block scans of long segments make the very exchanges of the plain
+// scans: the same keys, carried values and stack depth, to the bit.
+TEST(Ssort, BlockScansExchangeAsThePlainScans) {
+  static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Keys {
+    const char* name;
+    double (*key)(int i, int n, std::mt19937& rng);
+  };
+  const Keys kinds[] = {
+      {"four decimals", [](int, int, std::mt19937& rng) {
+         return std::nearbyint(std::normal_distribution<double>(180, 25)(rng) * 1e4) / 1e4;
+       }},
+      {"three values", [](int, int, std::mt19937& rng) { return double(rng() % 3); }},
+      {"zeros of both signs", [](int, int, std::mt19937& rng) { return rng() % 2 ? 0.0 : -0.0; }},
+      {"ascending", [](int i, int, std::mt19937&) { return double(i); }},
+      {"descending", [](int i, int, std::mt19937&) { return double(-i); }},
+      {"organ pipe", [](int i, int n, std::mt19937&) { return double(i < n / 2 ? i : n - i); }},
+      {"runs of equal keys", [](int i, int, std::mt19937&) { return double(i / 300 % 4); }},
+      {"mostly equal", [](int, int, std::mt19937& rng) { return rng() % 50 ? 99999.9999 : double(rng() % 9); }},
+      {"some NaN", [](int, int, std::mt19937& rng) { return rng() % 40 ? double(rng() % 100) : nan; }},
+  };
+  std::mt19937 rng(31);
+  const int sizes[] = {129, 130, 131, 192, 193, 257, 1000, 4097, 30011};
+  for (const Keys& k : kinds) {
+    SCOPED_TRACE(k.name);
+    for (int n : sizes) {
+      std::vector<double> keys(n);
+      for (int i = 0; i < n; ++i) keys[i] = k.key(i, n, rng);
+      for (int kflag : {2, -2}) {
+        const Sorted plain = runsort(keys, kflag, kAllKeys, {}, SORT_PLAIN);
+        const Sorted blocks = runsort(keys, kflag, kAllKeys, {}, SORT_BLOCKS);
+        ASSERT_EQ(blocks.carried, plain.carried) << n << " " << kflag;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(bits(blocks.keys[i]), bits(plain.keys[i])) << i;
+        ASSERT_EQ(blocks.depth, plain.depth);
+      }
+    }
+  }
 }
 
 // Which part waits decides only how deep the stack grows, never the order: the
