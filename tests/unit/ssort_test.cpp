@@ -71,8 +71,9 @@ std::vector<std::int32_t> identity(int n) {
 }
 
 // The order of equal keys is the algorithm's own. Carried values start as
-// 1..N. The first cases are worked out step by step from the algorithm by hand;
-// the last two come from an independent transliteration of its steps in Python.
+// 1..N. The cases up to "equal halves" are worked out by hand from the
+// algorithm's steps; the twenty-key cases come from an independent
+// transliteration of the steps in Python.
 TEST(Ssort, OrderOfKeysAndCarriedValues) {
   struct Case {
     const char* name;
@@ -297,7 +298,7 @@ TEST(Ssort, LongerPartWaitsOnTheStack) {
   EXPECT_EQ(runsort({1, 1, 2, 2, 1, 3, 2, 2}, 2).depth, 2);
 }
 
-// Beyond 2^22 equal keys the stack holds more than 21 pending segments.
+// 2^22 equal keys leave 22 segments waiting at once: more than 21 entries.
 TEST(Ssort, ManyEqualKeysNeedADeeperStack) {
   constexpr int n = 1 << 22;
   static double x[n + 1];
