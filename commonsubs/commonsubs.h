@@ -8,3 +8,4 @@
 #include "fcfile.h"      // force-constant files: getfc, putfc
 #include "energyfile.h"  // energy files: gete, pute
 #include "energy.h"      // deformation energy of a window, and the fast scan of a sequence
+#include "ssort.h"       // the ranking sort: ssort
