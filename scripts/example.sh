@@ -19,3 +19,15 @@ echo
 echo "wrote $out/seq.energy ($(wc -l < seq.energy) records: start offset, energy)"
 echo "lowest energies:"
 sort -k2,2g seq.energy | sed -n 1,3p
+
+echo
+echo "== sitemodel: seq.txt with nucleosomes starting at base pairs 100 and 1000 =="
+printf 'eq.par\nnuc147.par\nseq.txt\n100\n1000\n-1\nsite.par\n' | "$bin/sitemodel"
+echo
+echo "wrote $out/site.par (3 header lines, then $(($(wc -l < site.par) - 3)) base-pair records)"
+
+echo
+echo "== restmodel: seq.txt without nucleosomes =="
+printf 'eq.par\nseq.txt\nrest.par\n' | "$bin/restmodel"
+echo
+echo "wrote $out/rest.par (3 header lines, then $(($(wc -l < rest.par) - 3)) base-pair records)"
