@@ -236,13 +236,18 @@ template <class Vec>
           for (int g = 0; g < G; ++g)
             p[g] = part + tb[ws + V * g + s] * (kScanTerms * kSlideWidth) + (B - 1 - s);
 #pragma GCC unroll 36
-          for (int j = 0; j < kScanTerms; ++j)
+          for (int j = 0; j < kScanTerms; ++j) {
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g) {
               Vec x;
               __builtin_memcpy(&x, p[g] + kSlideWidth * j, sizeof(Vec));
               a[g] = a[g] + x;
             }
+            // Keeps the G sums' adds interleaved: left alone, GCC emits each
+            // sum's 36 adds in a row, and a processor with a small out-of-order
+            // window then waits on the add latency.
+            asm volatile("" ::: "memory");
+          }
         }
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g) __builtin_memcpy(acc + ws + V * g, &a[g], sizeof(Vec));
