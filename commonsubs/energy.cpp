@@ -189,14 +189,14 @@ bool hasavx() { return false; }
 
 // The sliding kernels. V neighbouring windows share a vector, lane l holding
 // window w + l; at iteration r lane l takes its step i = r - l, the step that
-// ends at base pair w + r of the sequence for every lane, so all lanes have one
-// step type and need no lookup: one unaligned load from ScanTerms::slide
-// (latest step first) gives each lane its own term. Where a lane's step lies
-// outside 2..n the table holds -0.0, and x + -0.0 is x for every x. So each
-// lane adds its window's terms, step after step, in energy()'s order. Iterations run 2 .. n + V - 1, in blocks of
-// kSlideSteps: each block's table part (16 types x 36 terms, one line each)
-// serves every window of a sub-pass before the next block is read, the sums
-// waiting in memory in between.
+// ends at base pair w + r for every lane, so all lanes have one step type and
+// need no lookup: one unaligned load from ScanTerms::slide (latest step first)
+// gives each lane its own term. Where a lane's step lies outside 2..n the table
+// holds -0.0, and x + -0.0 is x for every x. So each lane adds its window's
+// terms, step after step, in energy()'s order.
+// Iterations run 2 .. n + V - 1 in blocks of kSlideSteps: a block's part of the
+// table (16 types x 36 terms, one line each) serves every window of a sub-pass
+// before the next block is read, the sums waiting in memory in between.
 typedef double vec2 __attribute__((vector_size(16)));
 typedef double vec4 __attribute__((vector_size(32)));
 
@@ -217,7 +217,8 @@ template <class Vec>
   constexpr int B = kSlideSteps;
   static_assert(V <= kSlideLanes && G * V + B <= kTypePad);
   alignas(64) double acc[kSub + G * V];
-  const int blocks = (st.n + V - 2 + B - 1) / B;
+  const int iterations = st.n + V - 2;
+  const int blocks = (iterations + B - 1) / B;
   for (int w0 = 0; w0 < count; w0 += kSub) {
     const int c = count - w0 < kSub ? count - w0 : kSub;
     const int nw = (c + G * V - 1) / (G * V) * (G * V);  // the last results are dropped
@@ -226,11 +227,12 @@ template <class Vec>
       const double* part = &st.slide[b][0][0][0];
       // tb[w + s]: step type of window w0 + w at iteration 2 + B*b + s.
       const unsigned char* tb = ty + w0 + B * b;
+      const int steps = iterations - B * b < B ? iterations - B * b : B;
       for (int ws = 0; ws < nw; ws += G * V) {
         Vec a[G];
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g) __builtin_memcpy(&a[g], acc + ws + V * g, sizeof(Vec));
-        for (int s = 0; s < B; ++s) {
+        for (int s = 0; s < steps; ++s) {
           const double* p[G];
 #pragma GCC unroll 16
           for (int g = 0; g < G; ++g)
