@@ -221,7 +221,8 @@ template <class Vec>
   const int blocks = (iterations + B - 1) / B;
   for (int w0 = 0; w0 < count; w0 += kSub) {
     const int c = count - w0 < kSub ? count - w0 : kSub;
-    const int nw = (c + G * V - 1) / (G * V) * (G * V);  // the last results are dropped
+    // Whole sets of G vectors; the sums of windows past c are dropped.
+    const int nw = (c + G * V - 1) / (G * V) * (G * V);
     for (int w = 0; w < nw; ++w) acc[w] = 0.0;
     for (int b = 0; b < blocks; ++b) {
       const double* part = &st.slide[b][0][0][0];

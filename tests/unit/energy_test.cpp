@@ -294,7 +294,6 @@ std::vector<basecode> randomsequence(std::mt19937_64& rng, int len) {
   return s;
 }
 
-
 TEST(Scan, EqualsEnergyBitForBit) {
   std::mt19937_64 rng(12345);
   randomtables(rng);
