@@ -8,3 +8,5 @@
 #include "fcfile.h"      // force-constant files: getfc, putfc
 #include "energyfile.h"  // energy files: gete, pute
 #include "energy.h"      // deformation energy of a window, and the fast scan of a sequence
+#include "ssort.h"       // the ranking sort: ssort
+#include "modelwriter.h" // models: putmodel, with nucleosome sites and a per-record hook

@@ -37,10 +37,24 @@ echo "lowest energies:"
 sort -k2,2g seq.energy | sed -n 1,3p
 
 echo
-echo "== bpcoord: base-pair frames of nuc147.par =="
-echo nuc147.par | "$bin/bpcoord" > nuc147.xyz
-echo "wrote $out/nuc147.xyz ($(sed -n 1p nuc147.xyz | tr -d ' ') points: the origin and the tips of the three"
-echo "unit axes of each of the 147 base-pair frames, wound into a left-handed superhelix)"
-echo "first and last base pair:"
+echo "== sitemodel: seq.txt with nucleosomes starting at base pairs 100 and 1000 =="
+printf 'eq.par\nnuc147.par\nseq.txt\n100\n1000\n-1\nsite.par\n' | "$bin/sitemodel"
+echo
+echo "wrote $out/site.par (3 header lines, then $(($(wc -l < site.par) - 3)) base-pair records)"
+
+echo
+echo "== restmodel: seq.txt without nucleosomes =="
+printf 'eq.par\nseq.txt\nrest.par\n' | "$bin/restmodel"
+echo
+echo "wrote $out/rest.par (3 header lines, then $(($(wc -l < rest.par) - 3)) base-pair records)"
+
+echo
+echo "== bpcoord: base-pair frames of nuc147.par, site.par and rest.par =="
+for model in nuc147 site rest; do
+  echo $model.par | "$bin/bpcoord" > $model.xyz
+  echo "wrote $out/$model.xyz ($(sed -n 1p $model.xyz | tr -d ' ') points: the origin and the tips of the three unit axes"
+  echo "  of each base-pair frame of $model.par)"
+done
+echo "the nucleosome's 147 base pairs wind into a left-handed superhelix; its first and last base pair:"
 sed -n 3,6p nuc147.xyz
 tail -n 4 nuc147.xyz
