@@ -6,6 +6,9 @@
 
 #include "bases.h"
 
+// The layout of an energy-file record.
+inline constexpr char kEnergyRecord[] = "I8,F16.4";
+
 // Reads an energy file on channel 1: the energy of the j-th line goes to e[j]
 // (the offset column is read and discarded). Reading stops silently at the
 // first line that cannot be read (end of file, or a field that does not

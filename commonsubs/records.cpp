@@ -1,7 +1,7 @@
 // Channels of the record layer: the console and numbered channels bound to
 // files, their buffers, the open modes with the pending cut, stepping back,
 // the end of a run and run-ending failures. Formatting lives in
-// records_fields.cpp; nothing here formats a field.
+// records_lines.cpp and records_fields.*; nothing here formats a field.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "records.h"
-#include "records_fields.h"
 
 namespace {
 
@@ -50,7 +49,6 @@ struct Channel {
 char gBuffers[6][kBufSize];
 Channel gChan[6];
 char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
-int gSysErr = 0;             // errno of the system call behind a failure
 
 int slot(int ch) {
   if (ch == kStdin) return 0;
@@ -77,44 +75,41 @@ Channel& chan(int idx) {
   return c;
 }
 
-// Writes the whole buffer out; returns false with gSysErr set on failure.
-bool drain(Channel& c) {
+// Writes the whole buffer out; returns 0, or the system's error number.
+int drain(Channel& c) {
   int done = 0;
   while (done < c.end) {
     const ssize_t n = ::write(c.fd, c.buf + done, static_cast<size_t>(c.end - done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      gSysErr = errno;
-      return false;
+      return errno;
     }
     done += static_cast<int>(n);
   }
   c.bufpos += c.end;
   c.end = 0;
-  return true;
+  return 0;
 }
 
 void flushchan(int idx, Channel& c);
 
-// Switches a channel to writing at its logical position.
-bool startwriting(Channel& c) {
-  if (c.state == State::writing) return true;
+// Switches a channel to writing at its logical position; returns 0, or the
+// system's error number.
+int startwriting(Channel& c) {
+  if (c.state == State::writing) return 0;
   if (c.state == State::reading) {
     const long long pos = c.bufpos + c.beg;
-    if (::lseek(c.fd, pos, SEEK_SET) < 0) {
-      gSysErr = errno;
-      return false;
-    }
+    if (::lseek(c.fd, pos, SEEK_SET) < 0) return errno;
     c.bufpos = pos;
   }
   c.beg = c.end = 0;
   c.state = State::writing;
-  return true;
+  return 0;
 }
 
 // Reads one line. Returns 0 with the line (without its line feed), kEOF when
-// no line is left, or F_READ.
-int readline(int idx, Channel& c, std::string_view& line) {
+// no line is left, or F_READ with err set to the system's error number.
+int readline(int idx, Channel& c, std::string_view& line, int& err) {
   if (c.state == State::writing) {
     flushchan(idx, c);
     c.state = State::idle;
@@ -165,7 +160,7 @@ int readline(int idx, Channel& c, std::string_view& line) {
     const ssize_t n = ::read(c.fd, c.buf + c.end, static_cast<size_t>(kBufSize - c.end));
     if (n < 0) {
       if (errno == EINTR) continue;
-      gSysErr = errno;
+      err = errno;
       return F_READ;
     }
     if (n == 0) c.eof = true;
@@ -194,11 +189,15 @@ void writeerr(const char* s) {
   }
 }
 
-[[noreturn]] void failwith(int failure, const char* unit, const char* path, long line, int col) {
+// A run-ending failure: standard output flushed first, so that both streams
+// read in order; then the line of the system error that came with the failure
+// (syserr, when not 0) and the diagnostic; every channel flushed and closed.
+[[noreturn]] void failwith(int failure, int syserr, const char* unit, const char* path, long line, int col) {
+  if (gChan[5].state == State::writing) drain(gChan[5]);  // a failure to do so is not this one's
   char msg[kPathMax + 512];
   const char* tag = program_invocation_short_name;
-  if (gSysErr) {
-    std::snprintf(msg, sizeof msg, "%s: system error: %s\n", tag, std::strerror(gSysErr));
+  if (syserr) {
+    std::snprintf(msg, sizeof msg, "%s: system error: %s\n", tag, std::strerror(syserr));
     writeerr(msg);
   }
   int n = std::snprintf(msg, sizeof msg, "%s: severe (%d): %s, unit %s, file %s", tag, failure,
@@ -217,9 +216,19 @@ void writeerr(const char* s) {
   std::_Exit(failure);
 }
 
+// A run-ending failure of a channel, with the system's error number behind it
+// (0 for none).
+[[noreturn]] void failchan(int failure, int ch, int syserr, long line = 0, int col = 0) {
+  const int idx = slot(ch);
+  char unit[16];
+  std::snprintf(unit, sizeof unit, "%d", ch);
+  const char* path = idx >= 0 && gChan[idx].path[0] ? gChan[idx].path : "(none)";
+  failwith(failure, syserr, unit, path, line, col);
+}
+
 void flushchan(int idx, Channel& c) {
   if (c.state != State::writing) return;
-  if (!drain(c)) failrun(F_WRITE, idx == 5 ? kStdout : idx);
+  if (const int err = drain(c)) failchan(F_WRITE, idx == 5 ? kStdout : idx, err);
 }
 
 int trimmed(std::string_view name, std::string_view& out) {
@@ -232,14 +241,13 @@ int trimmed(std::string_view name, std::string_view& out) {
   return 0;
 }
 
-// Full path of a name for messages: the working directory joined with a
-// relative name.
+// The name's full path, for messages only: the working directory joined with
+// a relative name (the name alone when the working directory is unknown).
 void fullpath(std::string_view name, char* path) {
   path[0] = 0;
-  if (name.empty() || name[0] != '/') {
-    if (!::getcwd(path, kPathMax / 2)) std::strcpy(path, ".");
-    std::strcat(path, "/");
-  }
+  const std::size_t room = kPathMax - name.size() - 2;  // names hold at most kPathMax / 2
+  if ((name.empty() || name[0] != '/') && ::getcwd(path, room)) std::strcat(path, "/");
+  else path[0] = 0;
   std::strncat(path, name.data(), name.size());
 }
 
@@ -299,22 +307,32 @@ int opench(int ch, std::string_view name, Mode mode) {
     return F_NAME;
   }
   fullpath(nm, c.path);
+  // The name as given, not the full path: a relative name then opens whatever
+  // the length of the working directory's path and the permissions of the
+  // folders above it.
+  std::memcpy(c.name, nm.data(), nm.size());
+  c.name[nm.size()] = 0;
 
   int fd = -1;
   bool writable = true;
   switch (mode) {
-    case Mode::OLD:
-      fd = ::open(c.path, O_RDWR | O_CLOEXEC);
-      if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
-        fd = ::open(c.path, O_RDONLY | O_CLOEXEC);
+    case Mode::OLD: {
+      // Only a regular file is opened for writing as well: a pipe held open
+      // for writing would never reach its end.
+      struct stat st {};
+      const bool regular = ::stat(c.name, &st) != 0 || S_ISREG(st.st_mode);
+      if (regular) fd = ::open(c.name, O_RDWR | O_CLOEXEC);
+      if (!regular || (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR))) {
+        fd = ::open(c.name, O_RDONLY | O_CLOEXEC);
         writable = false;
       }
       break;
+    }
     case Mode::NEW:
-      fd = ::open(c.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = ::open(c.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       break;
     case Mode::UNKNOWN:
-      fd = ::open(c.path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      fd = ::open(c.name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       break;
   }
   if (fd < 0) {
@@ -338,7 +356,6 @@ int opench(int ch, std::string_view name, Mode mode) {
   c.eof = false;
   c.recstart = 0;
   c.line = 0;
-  std::memcpy(c.name, nm.data(), nm.size());
   c.namelen = static_cast<int>(nm.size());
   return 0;
 }
@@ -354,10 +371,7 @@ void closech(int ch) {
   c.fd = -1;
   c.state = State::idle;
   c.namelen = 0;
-  if (::close(fd) != 0) {
-    gSysErr = errno;
-    failrun(F_CLOSE, ch);
-  }
+  if (::close(fd) != 0) failchan(F_CLOSE, ch, errno);
 }
 
 void backrec(int ch) {
@@ -368,10 +382,7 @@ void backrec(int ch) {
   if (c.recstart >= c.bufpos && c.recstart <= c.bufpos + c.end) {
     c.beg = static_cast<int>(c.recstart - c.bufpos);
   } else {
-    if (::lseek(c.fd, c.recstart, SEEK_SET) < 0) {
-      gSysErr = errno;
-      failrun(F_BACKSPACE, ch);
-    }
+    if (::lseek(c.fd, c.recstart, SEEK_SET) < 0) failchan(F_BACKSPACE, ch, errno);
     c.bufpos = c.recstart;
     c.beg = c.end = 0;
     c.eof = false;
@@ -385,14 +396,7 @@ void endrun() {
   std::exit(0);
 }
 
-void failrun(int failure, int ch, long line, int col) {
-  const int idx = slot(ch);
-  char unit[16];
-  std::snprintf(unit, sizeof unit, "%d", ch);
-  if (idx < 0) failwith(failure, unit, "(none)", line, col);
-  Channel& c = chan(idx);
-  failwith(failure, unit, c.path[0] ? c.path : "(none)", line, col);
-}
+void failrun(int failure, int ch, long line, int col) { failchan(failure, ch, 0, line, col); }
 
 void capacityfail(int ch, long line) { failrun(F_CAPACITY, ch, line); }
 
@@ -402,7 +406,7 @@ void getint(std::string_view text, std::int32_t& value) {
   char shown[128];
   const std::size_t n = text.size() < 100 ? text.size() : 100;
   std::snprintf(shown, sizeof shown, "\"%.*s\"", static_cast<int>(n), text.data());
-  failwith(st, "internal", shown, 0, 0);
+  failwith(st, 0, "internal", shown, 0, 0);
 }
 
 namespace rec {
@@ -413,7 +417,7 @@ char* reserve(int ch, int total) {
   Channel& c = chan(idx);
   if (!c.open) failrun(c.openfail ? c.openfail : F_WRITE, ch);
   if (!c.writable) failrun(F_WRITE, ch);
-  if (!startwriting(c)) failrun(F_WRITE, ch);
+  if (const int err = startwriting(c)) failchan(F_WRITE, ch, err);
   if (total > kBufSize - c.end) flushchan(idx, c);
   return c.buf + c.end;
 }
@@ -424,81 +428,63 @@ void commit(int ch, int total) {
   if (c.pendingcut) {
     // The first record of this opening: the file ends after it from now on.
     c.pendingcut = false;
-    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) {
-      gSysErr = errno;
-      failrun(F_WRITE, ch);
-    }
+    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) failchan(F_WRITE, ch, errno);
   }
 }
 
-void put(int ch, const Layout& l, const Item* items) {
-  const int len = reclen(l, items);
-  const int total = len + (l.open ? 0 : 1);
+void put(int ch, const Plan& p, const Item* items) {
+  const int len = reclen(p, items);
+  const int total = len + (p.open ? 0 : 1);
   char* out = reserve(ch, total);
-  format(out, l, items);
-  if (!l.open) out[len] = '\n';
+  format(out, p, items);
+  if (!p.open) out[len] = '\n';
   commit(ch, total);
 }
 
-namespace {
-// Parsed layouts, found by the address of their text: a text in static storage
-// never changes, so its address names it. Open addressing without eviction:
-// each layout of a program is parsed once (a program has far fewer layout
-// texts than slots; were the table ever full, a layout would be parsed anew
-// for each record, which costs time, never a wrong layout).
-struct ParsedLayout {
-  const char* text = nullptr;
-  int len = 0;
-  Layout l;
-};
-constexpr int kParsedBits = 9;
-constexpr int kParsedSlots = 1 << kParsedBits;
-ParsedLayout gParsed[kParsedSlots];
-Layout gScratchLayout;
-}  // namespace
-
-const Layout& layoutof(const char* text, int len) {
-  const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text);
-  unsigned h = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kParsedBits));
-  for (int probe = 0; probe < kParsedSlots; ++probe, h = (h + 1) & (kParsedSlots - 1)) {
-    ParsedLayout& p = gParsed[h];
-    if (p.text == text && p.len == len) return p.l;
-    if (!p.text) {
-      p.l = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
-      p.text = text;
-      p.len = len;
-      return p.l;
-    }
-  }
-  gScratchLayout = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
-  return gScratchLayout;
-}
-
-int get(int ch, Fail fail, const Layout& l, Item* items) {
+int get(int ch, bool endrun, const Plan& p, Item* items) {
   const int idx = slot(ch);
   if (idx < 0 || idx == 5) {
-    if (fail == ENDRUN) failrun(F_READ, ch);
+    if (endrun) failrun(F_READ, ch);
     return F_READ;
   }
   Channel& c = chan(idx);
   if (!c.open) {
-    if (fail == ENDRUN) failrun(c.openfail ? c.openfail : F_READ, ch);
-    return c.openfail ? c.openfail : F_READ;
+    const int st = c.openfail ? c.openfail : F_READ;
+    if (endrun) failrun(st, ch);
+    return st;
   }
   if (idx == 0) flushchan(5, chan(5));  // a prompt is out before its answer is read
   std::string_view line;
-  const int st = readline(idx, c, line);
+  int err = 0;
+  const int st = readline(idx, c, line, err);
   if (st != 0) {
-    if (fail == ENDRUN) failrun(st == kEOF ? F_ENDFILE : st, ch, c.line + 1);
+    // Taken up, the system's error goes with the status; it ends the run only here.
+    if (endrun) failchan(st == kEOF ? F_ENDFILE : st, ch, err, c.line + 1);
     return st;
   }
   ++c.line;
   int col = 0;
-  const int sc = scan(line, l, items, col);
-  if (sc != 0 && fail == ENDRUN) failrun(sc, ch, c.line, col);
+  const int sc = scan(line, p, items, col);
+  if (sc != 0 && endrun) failrun(sc, ch, c.line, col);
   return sc;
 }
 
 void flushout() { flushchan(5, chan(5)); }
 
 }  // namespace rec
+
+void putformatted(int ch, const char* text, int len) {
+  // Piece by piece, each filling the room the buffer has.
+  if (len < 0) len = 0;
+  do {
+    rec::reserve(ch, 0);  // the checks of a record; the channel is writing
+    const int idx = slot(ch);
+    Channel& c = gChan[idx];
+    if (c.end == kBufSize) flushchan(idx, c);
+    const int piece = len < kBufSize - c.end ? len : kBufSize - c.end;
+    std::memcpy(c.buf + c.end, text, static_cast<std::size_t>(piece));
+    rec::commit(ch, piece);
+    text += piece;
+    len -= piece;
+  } while (len > 0);
+}

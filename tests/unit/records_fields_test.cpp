@@ -7,8 +7,6 @@
 // exact fraction to a 113-bit significand by hand in Python. They are written
 // here as literals.
 
-#include "records_fields.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "records.h"
 
 namespace {
 
@@ -600,12 +600,12 @@ TEST(GetIntFree, ValuesStatusesAndNullValues) {
 
 template <int N>
 rec::Item item(Text<N>& t) {
-  return {'t', N, t.c};
+  return {t.c, N, rec::Kind::text};
 }
-rec::Item item(std::int32_t& v) { return {'i', 0, &v}; }
-rec::Item item(double& v) { return {'d', 0, &v}; }
-rec::Item item(__float128& v) { return {'q', 0, &v}; }
-rec::Item item(const char* s) { return {'c', static_cast<int>(std::strlen(s)), const_cast<char*>(s)}; }
+rec::Item item(std::int32_t& v) { return {&v, 0, rec::Kind::i32}; }
+rec::Item item(double& v) { return {&v, 0, rec::Kind::f64}; }
+rec::Item item(__float128& v) { return {&v, 0, rec::Kind::f128}; }
+rec::Item item(const char* s) { return {const_cast<char*>(s), static_cast<int>(std::strlen(s)), rec::Kind::ctext}; }
 
 std::string formatted(const rec::Layout& l, const rec::Item* items) {
   EXPECT_EQ(l.error, nullptr);

@@ -1,0 +1,414 @@
+// The machinery behind records.h: item kinds, the field plan of a layout, and
+// the general and compiled forms of a record, which both read that plan and
+// call the same field writers and readers. Programs include records.h.
+//
+// A plan pairs each field of a parsed layout with the item it takes, its width
+// and its first column. makeplan is the only walk over a layout's fields: the
+// compile-time check of putrec and getrec, the compiled form putrec<"...">,
+// formatrec and the run-time format and scan all read what it gives.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "records_fields.h"
+#include "records_layout.h"
+
+template <int N>
+struct Text;  // fixed-length text (records.h)
+
+namespace rec {
+
+// ---------------------------------------------------------------------------
+// Items: what a statement hands the layer, one data field each.
+
+enum class Kind : unsigned char {
+  none,   // a type no field takes
+  i32,    // std::int32_t
+  i64,    // std::int64_t
+  f64,    // double
+  f128,   // __float128
+  text,   // Text<N>: written and read
+  ctext,  // string literal or std::string_view: written only
+};
+
+// What a field needs to know of an item: its kind and, for texts, its length
+// (-1 when known only at run time).
+struct Slot {
+  Kind kind = Kind::none;
+  int len = 0;
+};
+
+template <class T>
+struct traits {
+  static constexpr int count = 0;  // fields it fills
+  static constexpr Slot slot{};
+};
+template <>
+struct traits<std::int32_t> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::i32, 0};
+};
+template <>
+struct traits<std::int64_t> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::i64, 0};
+};
+template <>
+struct traits<double> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::f64, 0};
+};
+template <>
+struct traits<__float128> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::f128, 0};
+};
+template <int N>
+struct traits<Text<N>> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::text, N};
+};
+// A string literal: output only.
+template <std::size_t N>
+struct traits<char[N]> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::ctext, static_cast<int>(N) - 1};
+};
+template <>
+struct traits<std::string_view> {
+  static constexpr int count = 1;
+  static constexpr Slot slot{Kind::ctext, -1};
+};
+// Arrays of numbers: one field per element.
+template <class T, std::size_t N>
+  requires(traits<T>::count == 1 && traits<T>::slot.kind != Kind::ctext)
+struct traits<T[N]> {
+  static constexpr int count = static_cast<int>(N);
+  static constexpr Slot slot = traits<T>::slot;
+};
+template <class T, std::size_t N>
+  requires(traits<T>::count == 1 && traits<T>::slot.kind != Kind::ctext)
+struct traits<std::array<T, N>> : traits<T[N]> {};
+
+// The slots of an item list, in field order; a type no field takes gives one
+// slot of kind none.
+template <class... T>
+struct Items {
+  static constexpr int n = (0 + ... + (traits<std::remove_cv_t<T>>::count > 0 ? traits<std::remove_cv_t<T>>::count : 1));
+  static constexpr std::array<Slot, static_cast<std::size_t>(n)> slots = [] {
+    std::array<Slot, static_cast<std::size_t>(n)> s{};
+    std::size_t k = 0;
+    (
+        [&] {
+          using U = std::remove_cv_t<T>;
+          if (traits<U>::count == 0) s[k++] = Slot{};
+          for (int i = 0; i < traits<U>::count; ++i) s[k++] = traits<U>::slot;
+        }(),
+        ...);
+    return s;
+  }();
+};
+
+// One item at run time.
+struct Item {
+  void* p = nullptr;
+  int len = 0;  // texts: their length
+  Kind kind = Kind::none;
+};
+
+// Fills items from the arguments, arrays element by element.
+template <class T>
+inline void additem(Item*& out, const T& v) {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_array_v<U>) {
+    for (const auto& e : v) additem(out, e);
+  } else if constexpr (requires { typename std::tuple_size<U>::type; }) {
+    for (const auto& e : v) additem(out, e);
+  } else if constexpr (std::is_same_v<U, std::string_view>) {
+    *out++ = Item{const_cast<char*>(v.data()), static_cast<int>(v.size()), Kind::ctext};
+  } else if constexpr (traits<U>::slot.kind == Kind::text) {
+    *out++ = Item{const_cast<char*>(v.c), U::size(), Kind::text};
+  } else {
+    *out++ = Item{const_cast<U*>(&v), 0, traits<U>::slot.kind};
+  }
+}
+template <std::size_t N>
+inline void additem(Item*& out, const char (&v)[N]) {
+  *out++ = Item{const_cast<char*>(v), static_cast<int>(N) - 1, Kind::ctext};
+}
+
+// ---------------------------------------------------------------------------
+// The plan.
+
+struct Step {
+  Code code = Code::X;
+  Kind kind = Kind::none;  // of the item (none for X)
+  int w = 0;               // columns; -1: the length of a text known only at run time
+  int d = 0;               // decimals of F and D
+  int item = -1;           // the item it takes (none for X)
+  int off = 0;             // first column, from 0; -1 after a width known only at run time
+};
+
+struct Plan {
+  Step s[kMaxFields]{};
+  int n = 0;
+  int items = 0;
+  int len = 0;          // columns of the record without its line feed, widths known while compiling
+  bool fixed = true;    // every width known while compiling (len is the record's length)
+  bool open = false;    // ends with $: no line feed
+  const char* error = nullptr;  // why the layout does not fit its items
+};
+
+constexpr Plan planerror(Plan p, const char* why) {
+  p.error = why;
+  return p;
+}
+
+// Pairs the fields of l with the items described by slots, for output or for
+// input, and checks that they fit: one item for each A, I, F and D field; I
+// fields take 32- or 64-bit integers, F and D fields doubles or binary128
+// values, A fields texts; nX only on output, D only on input; Aw writes texts
+// of exactly w characters and reads into texts of at least w.
+constexpr Plan makeplan(const Layout& l, const Slot* slots, int nslots, bool output) {
+  Plan p;
+  if (l.error) return planerror(p, l.error);
+  for (int i = 0; i < nslots; ++i)
+    if (slots[i].kind == Kind::none) return planerror(p, "item of a type no field takes");
+  p.open = l.open;
+  p.n = l.n;
+  int item = 0;
+  for (int i = 0; i < l.n; ++i) {
+    const Field& f = l.f[i];
+    Step& s = p.s[i];
+    s.code = f.code;
+    s.w = f.w;
+    s.d = f.d;
+    s.off = p.fixed ? p.len : -1;
+    if (f.code == Code::X) {
+      if (!output) return planerror(p, "nX is not used on input");
+      p.len += f.w;
+      continue;
+    }
+    if (item == nslots) return planerror(p, "more fields than items");
+    const Slot it = slots[item];
+    s.item = item++;
+    s.kind = it.kind;
+    switch (f.code) {
+      case Code::A:
+        if (it.kind != Kind::text && it.kind != Kind::ctext) return planerror(p, "A field needs a text item");
+        if (!output && it.kind == Kind::ctext) return planerror(p, "input into a constant text");
+        if (f.w > 0 && output && it.len != f.w) return planerror(p, "Aw writes only texts of exactly w characters");
+        if (f.w > 0 && !output && it.len < f.w) return planerror(p, "Aw reads into a text of at least w characters");
+        if (f.w < 0) s.w = it.len;
+        break;
+      case Code::I:
+        if (it.kind != Kind::i32 && it.kind != Kind::i64) return planerror(p, "I field needs a 32- or 64-bit integer item");
+        break;
+      case Code::F:
+      case Code::D:
+        if (output && f.code == Code::D) return planerror(p, "D is not used on output");
+        if (it.kind != Kind::f64 && it.kind != Kind::f128) return planerror(p, "F and D fields need a double or binary128 item");
+        break;
+      case Code::X:
+        break;
+    }
+    if (s.w < 0) p.fixed = false;
+    else p.len += s.w;
+  }
+  if (item != nslots) return planerror(p, "more items than fields");
+  p.items = item;
+  return p;
+}
+
+// Reports a layout that does not fit its items. Deliberately not constexpr:
+// reaching it while compiling stops the build at the offending call.
+void layout_error(const char* why);
+
+template <class... T>
+consteval Plan checkedplan(std::string_view text, bool output) {
+  using It = Items<T...>;
+  const Plan p = makeplan(parse_layout(text), It::slots.data(), It::n, output);
+  if (p.error) layout_error(p.error);
+  return p;
+}
+
+// A plan made at run time for a parsed layout and items that carry their own
+// kinds (tests, and layouts not known while compiling). A layout that does not
+// fit its items gives a plan of no fields, with its error.
+Plan runplan(const Layout& l, const Item* items, bool output);
+
+// ---------------------------------------------------------------------------
+// One field, written or read: the same for both forms.
+
+// Columns a field takes: its width, or its text item's length.
+[[gnu::always_inline]] inline int width(const Step& s, const Item& it) { return s.w < 0 ? it.len : s.w; }
+
+[[gnu::always_inline]] inline void putfield(char* out, const Step& s, const Item& it) {
+  switch (s.code) {
+    case Code::X:
+      std::memset(out, ' ', static_cast<std::size_t>(s.w));
+      break;
+    case Code::A:
+      std::memcpy(out, it.p, static_cast<std::size_t>(width(s, it)));
+      break;
+    case Code::I:
+      if (s.kind == Kind::i64) putint(out, s.w, *static_cast<const std::int64_t*>(it.p));
+      else putint(out, s.w, *static_cast<const std::int32_t*>(it.p));
+      break;
+    case Code::F:
+    case Code::D:
+      if (s.kind == Kind::f128) putfixed(out, s.w, s.d, *static_cast<const __float128*>(it.p));
+      else putfixed(out, s.w, s.d, *static_cast<const double*>(it.p));
+      break;
+  }
+}
+
+// Reads the field's columns c into its item; false when the number does not
+// convert: a failing I field sets its item to 0, a failing F or D field leaves
+// it unchanged.
+[[gnu::always_inline]] inline bool getfield(std::string_view c, const Step& s, Item& it) {
+  switch (s.code) {
+    case Code::A: {
+      // The characters left-aligned into the item, the rest of it blank.
+      char* dst = static_cast<char*>(it.p);
+      const int n = static_cast<int>(c.size()) < it.len ? static_cast<int>(c.size()) : it.len;
+      if (n > 0) std::memcpy(dst, c.data(), static_cast<std::size_t>(n));
+      std::memset(dst + n, ' ', static_cast<std::size_t>(it.len - n));
+      return true;
+    }
+    case Code::I:
+      if (s.kind == Kind::i64) {
+        auto& v = *static_cast<std::int64_t*>(it.p);
+        if (getintfield(c, v) == ScanError::none) return true;
+        v = 0;
+      } else {
+        auto& v = *static_cast<std::int32_t*>(it.p);
+        if (getintfield(c, v) == ScanError::none) return true;
+        v = 0;
+      }
+      return false;
+    case Code::F:
+    case Code::D:
+      if (s.kind == Kind::f128) return getrealfield(c, s.d, *static_cast<__float128*>(it.p)) == ScanError::none;
+      return getrealfield(c, s.d, *static_cast<double*>(it.p)) == ScanError::none;
+    case Code::X:
+      break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The general form: a plan walked at run time (records_lines.cpp).
+
+// Length of the record text without its line feed.
+int reclen(const Plan& p, const Item* items);
+// Writes the record text, reclen(p, items) characters, at out.
+void format(char* out, const Plan& p, const Item* items);
+// Fills the items from one line, read as if padded with blanks to any length
+// the layout needs; characters after the last field are ignored. Items are
+// stored field by field. Returns 0, or 64 (input conversion failure) with col
+// set to the first column of the failing field: items before it hold their new
+// values, items after it keep theirs, the failing one as getfield says.
+int scan(std::string_view line, const Plan& p, Item* items, int& col);
+
+// The same for a parsed layout and items that carry their own kinds.
+inline int reclen(const Layout& l, const Item* items) { return reclen(runplan(l, items, true), items); }
+inline void format(char* out, const Layout& l, const Item* items) { format(out, runplan(l, items, true), items); }
+inline int scan(std::string_view line, const Layout& l, Item* items, int& col) {
+  return scan(line, runplan(l, items, false), items, col);
+}
+
+// Free-format integer read of a text (the value runs to the next blank, tab,
+// comma or slash). Returns 0 (value assigned, or nothing assigned for a
+// leading comma or slash), 24 when the text holds no value, 59 for a
+// malformed value, 64 for one outside 32 bits.
+int getintfree(std::string_view text, std::int32_t& v);
+
+// The plan of a layout text in static storage for the item list of slots,
+// made on its first use and kept: found again by the addresses of the text
+// and of the slots.
+const Plan& planof(const char* text, int len, const Slot* slots, int nslots, bool output);
+
+// A layout checked against its items while compiling, and carried as the
+// address of its text, which lies in static storage for the whole run (a
+// literal or a constexpr array), with that of its items' slots.
+template <bool Output, class... T>
+struct CheckedLayout {
+  const char* text;
+  int len;
+  template <std::size_t N>
+  consteval CheckedLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
+    checkedplan<T...>(std::string_view(s, N - 1), Output);
+  }
+  const Plan& plan() const { return planof(text, len, Items<T...>::slots.data(), Items<T...>::n, Output); }
+};
+template <class... T>
+using OutLayout = CheckedLayout<true, T...>;
+template <class... T>
+using InLayout = CheckedLayout<false, T...>;
+
+// ---------------------------------------------------------------------------
+// The compiled form: the layout as a template argument, so every width and
+// column is a constant and nothing is walked per record.
+
+template <std::size_t N>
+struct LayoutText {
+  char s[N]{};
+  consteval LayoutText(const char (&t)[N]) {
+    for (std::size_t i = 0; i < N; ++i) s[i] = t[i];
+  }
+  constexpr std::string_view view() const { return {s, N - 1}; }
+};
+
+template <LayoutText L, class... T>
+struct Compiled {
+  static consteval Plan make() {
+    const Plan p = checkedplan<T...>(L.view(), true);
+    if (!p.fixed) layout_error("the compiled form needs texts of known length");
+    return p;
+  }
+  static constexpr Plan P = make();
+  // The record's text with its line feed (none when the layout ends with $).
+  static constexpr int total = P.len + (P.open ? 0 : 1);
+
+  template <std::size_t I>
+  [[gnu::always_inline]] static void field(char* out, const Item* it) {
+    constexpr Step s = P.s[I];
+    if constexpr (s.code == Code::X) putfield(out + s.off, s, Item{});
+    else putfield(out + s.off, s, it[s.item]);
+  }
+  template <std::size_t... I>
+  [[gnu::always_inline]] static void fields(char* out, const Item* it, std::index_sequence<I...>) {
+    (field<I>(out, it), ...);
+  }
+  // Writes the whole text, total characters.
+  template <class... U>
+  [[gnu::always_inline]] static void write(char* out, const U&... items) {
+    Item it[P.items > 0 ? P.items : 1];
+    Item* p = it;
+    (additem(p, items), ...);
+    fields(out, it, std::make_index_sequence<static_cast<std::size_t>(P.n)>{});
+    if constexpr (!P.open) out[P.len] = '\n';
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Channels (records.cpp).
+
+// Room for total characters of record text on an output channel (kStdout or
+// 1..4), then their commit once written. Failures end the run.
+char* reserve(int ch, int total);
+void commit(int ch, int total);
+
+// The general form on a channel. put ends the run on failure; get returns the
+// status, or ends the run with a failure or end of file when endrun is set.
+void put(int ch, const Plan& p, const Item* items);
+int get(int ch, bool endrun, const Plan& p, Item* items);
+
+}  // namespace rec
