@@ -165,6 +165,20 @@ struct Plan {
   const char* error = nullptr;  // why the layout does not fit its items
 };
 
+// Why a layout does not fit its items.
+inline constexpr char kUnknownItem[] = "item of a type no field takes";
+inline constexpr char kXOnInput[] = "nX is not used on input";
+inline constexpr char kMoreFields[] = "more fields than items";
+inline constexpr char kMoreItems[] = "more items than fields";
+inline constexpr char kANeedsText[] = "A field needs a text item";
+inline constexpr char kInputIntoConstant[] = "input into a constant text";
+inline constexpr char kAwWritesExactlyW[] = "Aw writes only texts of exactly w characters";
+inline constexpr char kAwReadsAtLeastW[] = "Aw reads into a text of at least w characters";
+inline constexpr char kINeedsInteger[] = "I field needs a 32- or 64-bit integer item";
+inline constexpr char kDOnOutput[] = "D is not used on output";
+inline constexpr char kFNeedsReal[] = "F and D fields need a double or binary128 item";
+inline constexpr char kCompiledNeedsLengths[] = "the compiled form needs texts of known length";
+
 constexpr Plan planerror(Plan p, const char* why) {
   p.error = why;
   return p;
@@ -179,7 +193,7 @@ constexpr Plan makeplan(const Layout& l, const Slot* slots, int nslots, bool out
   Plan p;
   if (l.error) return planerror(p, l.error);
   for (int i = 0; i < nslots; ++i)
-    if (slots[i].kind == Kind::none) return planerror(p, "item of a type no field takes");
+    if (slots[i].kind == Kind::none) return planerror(p, kUnknownItem);
   p.open = l.open;
   p.n = l.n;
   int item = 0;
@@ -191,29 +205,29 @@ constexpr Plan makeplan(const Layout& l, const Slot* slots, int nslots, bool out
     s.d = f.d;
     s.off = p.fixed ? p.len : -1;
     if (f.code == Code::X) {
-      if (!output) return planerror(p, "nX is not used on input");
+      if (!output) return planerror(p, kXOnInput);
       p.len += f.w;
       continue;
     }
-    if (item == nslots) return planerror(p, "more fields than items");
+    if (item == nslots) return planerror(p, kMoreFields);
     const Slot it = slots[item];
     s.item = item++;
     s.kind = it.kind;
     switch (f.code) {
       case Code::A:
-        if (it.kind != Kind::text && it.kind != Kind::ctext) return planerror(p, "A field needs a text item");
-        if (!output && it.kind == Kind::ctext) return planerror(p, "input into a constant text");
-        if (f.w > 0 && output && it.len != f.w) return planerror(p, "Aw writes only texts of exactly w characters");
-        if (f.w > 0 && !output && it.len < f.w) return planerror(p, "Aw reads into a text of at least w characters");
+        if (it.kind != Kind::text && it.kind != Kind::ctext) return planerror(p, kANeedsText);
+        if (!output && it.kind == Kind::ctext) return planerror(p, kInputIntoConstant);
+        if (f.w > 0 && output && it.len != f.w) return planerror(p, kAwWritesExactlyW);
+        if (f.w > 0 && !output && it.len < f.w) return planerror(p, kAwReadsAtLeastW);
         if (f.w < 0) s.w = it.len;
         break;
       case Code::I:
-        if (it.kind != Kind::i32 && it.kind != Kind::i64) return planerror(p, "I field needs a 32- or 64-bit integer item");
+        if (it.kind != Kind::i32 && it.kind != Kind::i64) return planerror(p, kINeedsInteger);
         break;
       case Code::F:
       case Code::D:
-        if (output && f.code == Code::D) return planerror(p, "D is not used on output");
-        if (it.kind != Kind::f64 && it.kind != Kind::f128) return planerror(p, "F and D fields need a double or binary128 item");
+        if (output && f.code == Code::D) return planerror(p, kDOnOutput);
+        if (it.kind != Kind::f64 && it.kind != Kind::f128) return planerror(p, kFNeedsReal);
         break;
       case Code::X:
         break;
@@ -221,7 +235,7 @@ constexpr Plan makeplan(const Layout& l, const Slot* slots, int nslots, bool out
     if (s.w < 0) p.fixed = false;
     else p.len += s.w;
   }
-  if (item != nslots) return planerror(p, "more items than fields");
+  if (item != nslots) return planerror(p, kMoreItems);
   p.items = item;
   return p;
 }
@@ -230,11 +244,30 @@ constexpr Plan makeplan(const Layout& l, const Slot* slots, int nslots, bool out
 // reaching it while compiling stops the build at the offending call.
 void layout_error(const char* why);
 
+// Stops the build with the reason in view: the compiler's error quotes the
+// line of the call reached, one for each reason of makeplan; a malformed
+// layout text reaches the last, and the error shows the text.
+constexpr void refuse(const char* why) {
+  if (why == kUnknownItem) layout_error(kUnknownItem);
+  if (why == kXOnInput) layout_error(kXOnInput);
+  if (why == kMoreFields) layout_error(kMoreFields);
+  if (why == kMoreItems) layout_error(kMoreItems);
+  if (why == kANeedsText) layout_error(kANeedsText);
+  if (why == kInputIntoConstant) layout_error(kInputIntoConstant);
+  if (why == kAwWritesExactlyW) layout_error(kAwWritesExactlyW);
+  if (why == kAwReadsAtLeastW) layout_error(kAwReadsAtLeastW);
+  if (why == kINeedsInteger) layout_error(kINeedsInteger);
+  if (why == kDOnOutput) layout_error(kDOnOutput);
+  if (why == kFNeedsReal) layout_error(kFNeedsReal);
+  if (why == kCompiledNeedsLengths) layout_error(kCompiledNeedsLengths);
+  if (why) layout_error(why);
+}
+
 template <class... T>
 consteval Plan checkedplan(std::string_view text, bool output) {
   using It = Items<T...>;
   const Plan p = makeplan(parse_layout(text), It::slots.data(), It::n, output);
-  if (p.error) layout_error(p.error);
+  refuse(p.error);
   return p;
 }
 
@@ -370,7 +403,7 @@ template <LayoutText L, class... T>
 struct Compiled {
   static consteval Plan make() {
     const Plan p = checkedplan<T...>(L.view(), true);
-    if (!p.fixed) layout_error("the compiled form needs texts of known length");
+    refuse(p.fixed ? nullptr : kCompiledNeedsLengths);
     return p;
   }
   static constexpr Plan P = make();
