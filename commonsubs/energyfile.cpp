@@ -15,7 +15,7 @@ int gete(std::string_view name, double* e, int capacity) {
   std::int32_t offset = 0;
   double energy = 0.0;
   // Read into locals: a line that fails leaves the table as it was.
-  while (getrec(1, TAKEUP, kEnergyRecord, offset, energy) == 0) {
+  while (getrec<kEnergyRecord>(1, TAKEUP, offset, energy) == 0) {
     if (n >= capacity) capacityfail(1, static_cast<long>(n) + 1);
     e[++n] = energy;
   }

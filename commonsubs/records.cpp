@@ -57,7 +57,7 @@ int slot(int ch) {
   return -1;
 }
 
-Channel& chan(int idx) {
+[[gnu::always_inline]] inline Channel& chan(int idx) {
   Channel& c = gChan[idx];
   if (!c.buf) {
     c.buf = gBuffers[idx];
@@ -75,8 +75,20 @@ Channel& chan(int idx) {
   return c;
 }
 
+// A channel's lane back into the channel: its end of buffered text, and no
+// lane until the next record's commit opens it again.
+void park(Channel& c) {
+  const int idx = static_cast<int>(&c - gChan);
+  if (idx < 1 || idx > kChannels) return;
+  rec::Lane& l = rec::gLanes[idx];
+  if (!l.limit) return;
+  c.end = static_cast<int>(l.next - c.buf);
+  l = rec::Lane{};
+}
+
 // Writes the whole buffer out; returns 0, or the system's error number.
 int drain(Channel& c) {
+  park(c);
   int done = 0;
   while (done < c.end) {
     const ssize_t n = ::write(c.fd, c.buf + done, static_cast<size_t>(c.end - done));
@@ -96,6 +108,7 @@ void flushchan(int idx, Channel& c);
 // Switches a channel to writing at its logical position; returns 0, or the
 // system's error number.
 int startwriting(Channel& c) {
+  park(c);
   if (c.state == State::writing) return 0;
   if (c.state == State::reading) {
     const long long pos = c.bufpos + c.beg;
@@ -105,6 +118,15 @@ int startwriting(Channel& c) {
   c.beg = c.end = 0;
   c.state = State::writing;
   return 0;
+}
+
+// The first line feed in [from, end), or null: short lines, the common case,
+// are looked through before the library's search is called.
+[[gnu::always_inline]] inline const char* findlf(const char* from, const char* end) {
+  const char* const near = end - from < 16 ? end : from + 16;
+  for (const char* p = from; p < near; ++p)
+    if (*p == '\n') return p;
+  return static_cast<const char*>(std::memchr(near, '\n', static_cast<size_t>(end - near)));
 }
 
 // Reads one line. Returns 0 with the line (without its line feed), kEOF when
@@ -124,7 +146,7 @@ int readline(int idx, Channel& c, std::string_view& line, int& err) {
   long long start = c.bufpos + c.beg;
   for (;;) {
     const char* from = c.buf + c.beg;
-    const void* lf = std::memchr(from, '\n', static_cast<size_t>(c.end - c.beg));
+    const void* lf = findlf(from, c.buf + c.end);
     if (lf || (c.eof && (c.beg < c.end || toolong))) {
       const int len = lf ? static_cast<int>(static_cast<const char*>(lf) - from) : c.end - c.beg;
       c.recstart = start;
@@ -411,7 +433,9 @@ void getint(std::string_view text, std::int32_t& value) {
 
 namespace rec {
 
-char* reserve(int ch, int total) {
+Lane gLanes[5];
+
+char* reservecall(int ch, int total) {
   const int idx = slot(ch);
   if (idx <= 0) failrun(F_WRITE, ch);
   Channel& c = chan(idx);
@@ -422,14 +446,16 @@ char* reserve(int ch, int total) {
   return c.buf + c.end;
 }
 
-void commit(int ch, int total) {
-  Channel& c = gChan[slot(ch)];
+void commitcall(int ch, int total) {
+  const int idx = slot(ch);
+  Channel& c = gChan[idx];
   c.end += total;
   if (c.pendingcut) {
     // The first record of this opening: the file ends after it from now on.
     c.pendingcut = false;
     if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) failchan(F_WRITE, ch, errno);
   }
+  if (idx >= 1 && idx <= kChannels) gLanes[idx] = Lane{c.buf + c.end, c.buf + kBufSize};
 }
 
 void put(int ch, const Plan& p, const Item* items) {
@@ -441,7 +467,7 @@ void put(int ch, const Plan& p, const Item* items) {
   commit(ch, total);
 }
 
-int get(int ch, bool endrun, const Plan& p, Item* items) {
+int nextline(int ch, bool endrun, std::string_view& line) {
   const int idx = slot(ch);
   if (idx < 0 || idx == 5) {
     if (endrun) failrun(F_READ, ch);
@@ -454,7 +480,6 @@ int get(int ch, bool endrun, const Plan& p, Item* items) {
     return st;
   }
   if (idx == 0) flushchan(5, chan(5));  // a prompt is out before its answer is read
-  std::string_view line;
   int err = 0;
   const int st = readline(idx, c, line, err);
   if (st != 0) {
@@ -463,9 +488,17 @@ int get(int ch, bool endrun, const Plan& p, Item* items) {
     return st;
   }
   ++c.line;
+  return 0;
+}
+
+void convertfail(int ch, int col) { failrun(F_CONVERT, ch, gChan[slot(ch)].line, col); }
+
+int get(int ch, bool endrun, const Plan& p, Item* items) {
+  std::string_view line;
+  if (const int st = nextline(ch, endrun, line)) return st;
   int col = 0;
   const int sc = scan(line, p, items, col);
-  if (sc != 0 && endrun) failrun(sc, ch, c.line, col);
+  if (sc != 0 && endrun) convertfail(ch, col);
   return sc;
 }
 
@@ -477,13 +510,13 @@ void putformatted(int ch, const char* text, int len) {
   // Piece by piece, each filling the room the buffer has.
   if (len < 0) len = 0;
   do {
-    rec::reserve(ch, 0);  // the checks of a record; the channel is writing
+    rec::reservecall(ch, 0);  // the checks of a record; the channel is writing
     const int idx = slot(ch);
     Channel& c = gChan[idx];
     if (c.end == kBufSize) flushchan(idx, c);
     const int piece = len < kBufSize - c.end ? len : kBufSize - c.end;
     std::memcpy(c.buf + c.end, text, static_cast<std::size_t>(piece));
-    rec::commit(ch, piece);
+    rec::commitcall(ch, piece);
     text += piece;
     len -= piece;
   } while (len > 0);

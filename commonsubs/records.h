@@ -4,7 +4,8 @@
 //   putrec(ch, "A,I8", " read ", n);                  write one record
 //   int st = getrec(ch, TAKEUP, "I8", n);             read one; st 0, -1 (end of file) or a failure
 //   getrec(1, ENDRUN, "A3,A1,12F8.2", name, sep, six, row);   a failure ends the run
-//   putrec<"I8,F16.4">(3, pos, e);                    compiled form, for records written millions of times
+//   putrec<"I8,F16.4">(3, pos, e);                    compiled forms, for records written or read
+//   getrec<"I8,F16.4">(1, TAKEUP, pos, e);            millions of times
 //   int n = formatrec<"I8,F16.4">(buf, pos, e);       one record's text into a buffer, for copying
 //   putformatted(3, buf, n);                          ... and handed to a channel
 //
@@ -174,6 +175,18 @@ inline void putrec(int ch, const T&... items) {
   char* out = rec::reserve(ch, C::total);
   C::write(out, items...);
   rec::commit(ch, C::total);
+}
+
+// The compiled form of getrec, with the layout as a template argument: the
+// same as getrec(ch, fail, "I8,F16.4", pos, e), with every column a constant.
+template <rec::LayoutText L, class... T>
+inline int getrec(int ch, Fail fail, T&... items) {
+  std::string_view line;
+  if (const int st = rec::nextline(ch, fail == ENDRUN, line)) return st;
+  int col = 0;
+  const int sc = rec::CompiledIn<L, T...>::read(line, col, items...);
+  if (sc != 0 && fail == ENDRUN) rec::convertfail(ch, col);
+  return sc;
 }
 
 // Writes one record's text into out and returns its length: exactly the bytes

@@ -302,6 +302,14 @@ Plan runplan(const Layout& l, const Item* items, bool output);
   }
 }
 
+// Columns [pos, pos + w) of a line; what lies past its end is absent, which
+// the fields read as blanks.
+[[gnu::always_inline]] inline std::string_view columns(std::string_view line, int pos, int w) {
+  const std::size_t p = static_cast<std::size_t>(pos);
+  if (p >= line.size()) return {};
+  return line.substr(p, static_cast<std::size_t>(w));
+}
+
 // Reads the field's columns c into its item; false when the number does not
 // convert: a failing I field sets its item to 0, a failing F or D field leaves
 // it unchanged.
@@ -312,7 +320,7 @@ Plan runplan(const Layout& l, const Item* items, bool output);
       char* dst = static_cast<char*>(it.p);
       const int n = static_cast<int>(c.size()) < it.len ? static_cast<int>(c.size()) : it.len;
       if (n > 0) std::memcpy(dst, c.data(), static_cast<std::size_t>(n));
-      std::memset(dst + n, ' ', static_cast<std::size_t>(it.len - n));
+      if (n < it.len) std::memset(dst + n, ' ', static_cast<std::size_t>(it.len - n));
       return true;
     }
     case Code::I:
@@ -379,7 +387,17 @@ struct CheckedLayout {
   consteval CheckedLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
     checkedplan<T...>(std::string_view(s, N - 1), Output);
   }
-  const Plan& plan() const { return planof(text, len, Items<T...>::slots.data(), Items<T...>::n, Output); }
+  // Kept beside the lookup: the plan of the text this item list met last (a
+  // reader's loop meets the same text line after line).
+  const Plan& plan() const {
+    static const char* lasttext = nullptr;
+    static const Plan* last = nullptr;
+    if (text != lasttext) {
+      last = &planof(text, len, Items<T...>::slots.data(), Items<T...>::n, Output);
+      lasttext = text;
+    }
+    return *last;
+  }
 };
 template <class... T>
 using OutLayout = CheckedLayout<true, T...>;
@@ -431,17 +449,70 @@ struct Compiled {
   }
 };
 
+// The compiled form of a read: every field's columns are constants.
+template <LayoutText L, class... T>
+struct CompiledIn {
+  static constexpr Plan P = checkedplan<T...>(L.view(), false);
+
+  template <std::size_t I>
+  [[gnu::always_inline]] static bool field(std::string_view line, Item* it, int& col) {
+    constexpr Step s = P.s[I];
+    if (getfield(columns(line, s.off, s.w), s, it[s.item])) return true;
+    col = s.off + 1;
+    return false;
+  }
+  // As scan: 0, or 64 with col at the failing field, the fields after it unread.
+  template <std::size_t... I>
+  [[gnu::always_inline]] static int fields(std::string_view line, Item* it, int& col, std::index_sequence<I...>) {
+    return (field<I>(line, it, col) && ...) ? 0 : 64;
+  }
+  template <class... U>
+  [[gnu::always_inline]] static int read(std::string_view line, int& col, U&... items) {
+    Item it[P.items > 0 ? P.items : 1];
+    Item* p = it;
+    (additem(p, items), ...);
+    return fields(line, it, col, std::make_index_sequence<static_cast<std::size_t>(P.n)>{});
+  }
+};
+
 // ---------------------------------------------------------------------------
 // Channels (records.cpp).
 
+// The room of a numbered channel's buffer that records go into without a
+// call: [next, limit) while the channel is writing and its reused file has
+// been cut; empty (both null) otherwise. Kept by records.cpp.
+struct Lane {
+  char* next = nullptr;
+  char* limit = nullptr;
+};
+extern Lane gLanes[5];  // channels 1..4
+
+// What reserve and commit do when the lane does not serve.
+char* reservecall(int ch, int total);
+void commitcall(int ch, int total);
+
 // Room for total characters of record text on an output channel (kStdout or
 // 1..4), then their commit once written. Failures end the run.
-char* reserve(int ch, int total);
-void commit(int ch, int total);
+[[gnu::always_inline]] inline char* reserve(int ch, int total) {
+  if (ch >= 1 && ch <= 4 && gLanes[ch].limit - gLanes[ch].next > total) return gLanes[ch].next;
+  return reservecall(ch, total);
+}
+[[gnu::always_inline]] inline void commit(int ch, int total) {
+  if (ch >= 1 && ch <= 4 && gLanes[ch].limit) gLanes[ch].next += total;
+  else commitcall(ch, total);
+}
 
 // The general form on a channel. put ends the run on failure; get returns the
 // status, or ends the run with a failure or end of file when endrun is set.
 void put(int ch, const Plan& p, const Item* items);
 int get(int ch, bool endrun, const Plan& p, Item* items);
+
+// The next line of an input channel (kStdin or 1..4) without its line feed:
+// 0, or the status of a read that meets no line (-1 at end of file, or a
+// failure number), which ends the run when endrun is set.
+int nextline(int ch, bool endrun, std::string_view& line);
+// Ends the run with the input conversion failure of the line just read on ch,
+// at column col.
+[[noreturn]] void convertfail(int ch, int col);
 
 }  // namespace rec

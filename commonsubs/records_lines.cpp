@@ -8,18 +8,6 @@
 
 namespace rec {
 
-namespace {
-
-// Columns [pos, pos + w) of the line; what lies past its end is absent, which
-// the fields read as blanks.
-std::string_view columns(std::string_view line, int pos, int w) {
-  const std::size_t p = static_cast<std::size_t>(pos);
-  if (p >= line.size()) return {};
-  return line.substr(p, static_cast<std::size_t>(w));
-}
-
-}  // namespace
-
 Plan runplan(const Layout& l, const Item* items, bool output) {
   Slot slots[kMaxFields];
   const int n = l.error ? 0 : l.datafields();

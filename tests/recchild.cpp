@@ -35,6 +35,7 @@ void readall(const char* how) {
   Text<20> t;
   for (;;) {
     if (std::strcmp(how, "text") == 0) getrec(1, ENDRUN, "A", t);
+    else if (std::strcmp(how, "compiled") == 0) getrec<"I8,F8.2">(1, ENDRUN, a, x);
     else getrec(1, ENDRUN, "I8,F8.2", a, x);
   }
 }
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     readall("numbers");
   } else if (std::strcmp(s, "readtext") == 0) {
     readall("text");
+  } else if (std::strcmp(s, "readcompiled") == 0) {
+    readall("compiled");
   } else if (std::strcmp(s, "getint") == 0) {
     // Output written before a failure stays where it was written.
     opench(2, "out.dat", Mode::UNKNOWN);

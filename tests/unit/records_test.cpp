@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -286,6 +288,23 @@ TEST(Records, FormattedOnceAndCopied) {
   EXPECT_TRUE(readfile(f / "many.dat") == "first\n" + many + many);
 }
 
+TEST(Records, ReadingAndWritingShareTheChannelsPosition) {
+  // Two lines read, then records written from there (the file cut after the
+  // first of them), then a read at the end of what was written.
+  Folder f;
+  writefile(f / "e.dat", kTenLines);
+  ASSERT_EQ(opench(1, f / "e.dat", Mode::OLD), 0);
+  Text<2> t;
+  ASSERT_EQ(getrec(1, TAKEUP, "A", t), 0);
+  ASSERT_EQ(getrec(1, TAKEUP, "A", t), 0);
+  putrec<"A">(1, "x");
+  putrec<"A">(1, "y");
+  EXPECT_EQ(getrec(1, TAKEUP, "A", t), kEOF);
+  putrec<"A">(1, "z");
+  closech(1);
+  EXPECT_EQ(readfile(f / "e.dat"), "1\n2\nx\ny\nz\n");
+}
+
 TEST(Input, LinesAsTheyStand) {
   // A carriage return is an ordinary character; an empty line reads as
   // blanks; a last line without a line feed is a record; then end of file.
@@ -417,6 +436,10 @@ TEST(RunEnding, FailuresSeenFromOutside) {
        "recchild: severe (64): input conversion error, unit 1, file {}/in.dat, line 2, column 1\n", ""},
       {"malformed real", "       1    3.3x\n", {"readnumbers"}, 64,
        "recchild: severe (64): input conversion error, unit 1, file {}/in.dat, line 1, column 9\n", ""},
+      {"malformed real, compiled form", "       1    1.00\n       2    3.3x\n", {"readcompiled"}, 64,
+       "recchild: severe (64): input conversion error, unit 1, file {}/in.dat, line 2, column 9\n", ""},
+      {"end of file, compiled form", "       1    1.00\n", {"readcompiled"}, 24,
+       "recchild: severe (24): end-of-file during read, unit 1, file {}/in.dat, line 2\n", ""},
       {"end of file", "a\nb\n", {"readtext"}, 24,
        "recchild: severe (24): end-of-file during read, unit 1, file {}/in.dat, line 3\n", ""},
       {"getint syntax", nullptr, {"getint", "abc"}, 59, "", "said\n"},
@@ -489,6 +512,56 @@ namespace {
 
 // The compiled form writes the same bytes as the general one, also for values
 // too wide for their fields, ties, signed zeros and values that are not finite.
+// The compiled form reads what the general one reads, line by line: the same
+// items, statuses and failing columns.
+TEST(CompiledRecords, ReadAsTheGeneralForm) {
+  const std::string lines =
+      "      12       1234.5000\n"
+      "     -3       -0.25 trailing\n"
+      "     7\n"
+      "\n"
+      "  1 2 3  1.5E2\n"
+      "     abc          1.0\n"
+      "       5       1.2.3\n"
+      "      99           338\r\n"
+      "99999999999999999999999\n"
+      "       8";
+  harness::Folder f;
+  writefile(f / "in.dat", lines);
+  ASSERT_EQ(opench(1, f / "in.dat", Mode::OLD), 0);
+  ASSERT_EQ(opench(2, f / "in.dat", Mode::OLD), 0);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    std::int32_t k1 = 77, k2 = 77;
+    double e1 = 7.5, e2 = 7.5;
+    const int s1 = getrec<kEnergyRecord>(1, TAKEUP, k1, e1);
+    const int s2 = getrec(2, TAKEUP, kEnergyRecord, k2, e2);
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(k1, k2);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(e1), std::bit_cast<std::uint64_t>(e2));
+    if (s1 == kEOF || n > 20) break;
+  }
+  closech(1);
+  closech(2);
+  // Parameter records into binary128, and text fields of both kinds.
+  writefile(f / "par.dat",
+            "C-G    0.00    0.00    0.00    0.00    0.00    0.00   -0.10    0.47    3.38   -1.25     338   34.29\n"
+            "A-T\tx\n");
+  ASSERT_EQ(opench(1, f / "par.dat", Mode::OLD), 0);
+  ASSERT_EQ(opench(2, f / "par.dat", Mode::OLD), 0);
+  for (int n = 0; n < 3; ++n) {
+    Text<3> b1, b2;
+    Text<1> s1, s2;
+    __float128 v1[12] = {}, v2[12] = {};
+    EXPECT_EQ(getrec<"A3,A1,12D8.2">(1, TAKEUP, b1, s1, v1), getrec(2, TAKEUP, "A3,A1,12D8.2", b2, s2, v2));
+    EXPECT_EQ(b1, b2);
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(std::memcmp(v1, v2, sizeof v1), 0);
+  }
+  closech(1);
+  closech(2);
+}
+
 TEST(CompiledRecords, SameBytesAsTheGeneralForm) {
   const double inf = std::numeric_limits<double>::infinity();
   const double values[] = {0.0,       -0.0,      0.00005,   0.00015,        -0.00004,  -0.00005,

@@ -1,0 +1,89 @@
+// Times the parts of a posenergy run on its own input files: reading the
+// sequence, the scan alone, forming the energy records of its energies, and
+// the scan with the records written to a file as posenergy writes them. Each part
+// is timed several times and the best run counts. bench/posenergy_bench.sh
+// sets the whole run beside the scan.
+//
+// Usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "commonsubs.h"
+#include "profile.h"
+
+namespace {
+
+basecode SEQ[kCodeEntries + 1];
+HPTable EQHP;
+HPTable DEFHP;
+FCTable FC;
+ScanTerms TERMS;
+double ECHUNK[kScanChunk];
+double ETOT[kEnergyEntries];
+char TEXT[kScanChunk * formatbound<kEnergyRecord, std::int32_t, double>];
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+template <class F>
+double best(int runs, F&& f) {
+  double b = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const double s = seconds(t0);
+    if (s < b) b = s;
+  }
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy\n");
+    return 2;
+  }
+  gethp(argv[1], EQHP, SEQ);
+  const int NDEF = gethp(argv[2], DEFHP, SEQ);
+  if (getfc(argv[3], FC) != kStepTypes) return 1;
+  int NBASES = 0;
+  const double tread = best(3, [&] { NBASES = getseq(argv[4], SEQ); });
+  const int LAST = NBASES - NDEF;
+  if (LAST < 0) return 1;
+
+  const double tscan = best(5, [&] {
+    scanprep(TERMS, FC, DEFHP, EQHP, NDEF);
+    for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
+      const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
+      scanenergies(TERMS, SEQ, IPOS, count, ETOT + IPOS);
+    }
+  });
+  long long bytes = 0;
+  double sum = 0;  // keeps the texts alive
+  const double tform = best(5, [&] {
+    bytes = 0;
+    for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
+      const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
+      char* out = TEXT;
+      for (int j = 0; j < count; ++j) out += formatrec<kEnergyRecord>(out, IPOS + j, ETOT[IPOS + j]);
+      bytes += out - TEXT;
+      sum += TEXT[bytes % 64];
+    }
+  });
+  const double twrite = best(3, [&] {
+    putprofile(argv[5], SEQ, NBASES, FC, DEFHP, EQHP, NDEF, TERMS, ECHUNK);
+    closech(3);
+  });
+
+  std::printf("%d bases, %d records (%lld bytes)  [checksum %g]\n", NBASES, LAST + 1, bytes, sum);
+  std::printf("  reading the sequence                   %6.3f s\n", tread);
+  std::printf("  the scan                               %6.3f s\n", tscan);
+  std::printf("  forming the records (formatrec)         %6.3f s\n", tform);
+  std::printf("  the scan, records written to the file  %6.3f s   forming and writing %+.3f s\n", twrite,
+              twrite - tscan);
+  std::printf("scan %.3f\n", tscan);
+  return 0;
+}
