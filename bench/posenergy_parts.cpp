@@ -1,11 +1,14 @@
 // Times the parts of a posenergy run on its own input files: reading the
 // sequence, the scan alone, forming the energy records of its energies, and
 // the scan with the records written to a file as posenergy writes them. Each part
-// is timed several times and the best run counts. bench/posenergy_bench.sh
-// sets the whole run beside the scan.
+// is timed several times and the best run counts. Times are processor time
+// of this process, which on a shared machine other work disturbs less than
+// elapsed time does. bench/posenergy_bench.sh sets the whole run beside the
+// scan.
 //
 // Usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,17 +26,19 @@ double ECHUNK[kScanChunk];
 double ETOT[kEnergyEntries];
 char TEXT[kScanChunk * formatbound<kEnergyRecord, std::int32_t, double>];
 
-double seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double cputime() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 template <class F>
 double best(int runs, F&& f) {
   double b = 1e30;
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cputime();
     f();
-    const double s = seconds(t0);
+    const double s = cputime() - t0;
     if (s < b) b = s;
   }
   return b;

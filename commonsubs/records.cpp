@@ -75,15 +75,27 @@ int slot(int ch) {
   return c;
 }
 
-// A channel's lane back into the channel: its end of buffered text, and no
-// lane until the next record's commit opens it again.
+// A channel's lanes back into the channel: for output its end of buffered
+// text, for input its position, the start of the last line read and the count
+// of lines; and no lane until the next record through the channel's own code
+// opens one again.
 void park(Channel& c) {
   const int idx = static_cast<int>(&c - gChan);
   if (idx < 1 || idx > kChannels) return;
-  rec::Lane& l = rec::gLanes[idx];
-  if (!l.limit) return;
-  c.end = static_cast<int>(l.next - c.buf);
-  l = rec::Lane{};
+  rec::Lane& out = rec::gLanes[idx];
+  if (out.limit) {
+    c.end = static_cast<int>(out.next - c.buf);
+    out = rec::Lane{};
+  }
+  rec::InLane& in = rec::gInLanes[idx];
+  if (in.end) {
+    c.beg = static_cast<int>(in.next - c.buf);
+    if (in.count > 0) {
+      c.recstart = c.bufpos + (in.last - c.buf);
+      c.line += in.count;
+    }
+    in = rec::InLane{};
+  }
 }
 
 // Writes the whole buffer out; returns 0, or the system's error number.
@@ -120,18 +132,10 @@ int startwriting(Channel& c) {
   return 0;
 }
 
-// The first line feed in [from, end), or null: short lines, the common case,
-// are looked through before the library's search is called.
-[[gnu::always_inline]] inline const char* findlf(const char* from, const char* end) {
-  const char* const near = end - from < 16 ? end : from + 16;
-  for (const char* p = from; p < near; ++p)
-    if (*p == '\n') return p;
-  return static_cast<const char*>(std::memchr(near, '\n', static_cast<size_t>(end - near)));
-}
-
 // Reads one line. Returns 0 with the line (without its line feed), kEOF when
 // no line is left, or F_READ with err set to the system's error number.
 int readline(int idx, Channel& c, std::string_view& line, int& err) {
+  park(c);
   if (c.state == State::writing) {
     flushchan(idx, c);
     c.state = State::idle;
@@ -146,7 +150,7 @@ int readline(int idx, Channel& c, std::string_view& line, int& err) {
   long long start = c.bufpos + c.beg;
   for (;;) {
     const char* from = c.buf + c.beg;
-    const void* lf = findlf(from, c.buf + c.end);
+    const void* lf = rec::findlf(from, c.buf + c.end);
     if (lf || (c.eof && (c.beg < c.end || toolong))) {
       const int len = lf ? static_cast<int>(static_cast<const char*>(lf) - from) : c.end - c.beg;
       c.recstart = start;
@@ -387,6 +391,7 @@ void closech(int ch) {
   Channel& c = chan(ch);
   c.openfail = 0;
   if (!c.open) return;
+  park(c);
   flushchan(ch, c);
   const int fd = c.fd;
   c.open = false;
@@ -400,6 +405,7 @@ void backrec(int ch) {
   const int idx = slot(ch);
   if (idx < 1 || idx > kChannels) return;
   Channel& c = chan(idx);
+  park(c);
   if (!c.open || c.state != State::reading) return;
   if (c.recstart >= c.bufpos && c.recstart <= c.bufpos + c.end) {
     c.beg = static_cast<int>(c.recstart - c.bufpos);
@@ -434,6 +440,7 @@ void getint(std::string_view text, std::int32_t& value) {
 namespace rec {
 
 Lane gLanes[5];
+InLane gInLanes[5];
 
 char* reservecall(int ch, int total) {
   const int idx = slot(ch);
@@ -467,7 +474,7 @@ void put(int ch, const Plan& p, const Item* items) {
   commit(ch, total);
 }
 
-int nextline(int ch, bool endrun, std::string_view& line) {
+int nextlinecall(int ch, bool endrun, std::string_view& line) {
   const int idx = slot(ch);
   if (idx < 0 || idx == 5) {
     if (endrun) failrun(F_READ, ch);
@@ -488,10 +495,15 @@ int nextline(int ch, bool endrun, std::string_view& line) {
     return st;
   }
   ++c.line;
+  if (idx >= 1 && idx <= kChannels) gInLanes[idx] = InLane{c.buf + c.beg, c.buf + c.end};
   return 0;
 }
 
-void convertfail(int ch, int col) { failrun(F_CONVERT, ch, gChan[slot(ch)].line, col); }
+void convertfail(int ch, int col) {
+  Channel& c = gChan[slot(ch)];
+  park(c);
+  failrun(F_CONVERT, ch, c.line, col);
+}
 
 int get(int ch, bool endrun, const Plan& p, Item* items) {
   std::string_view line;

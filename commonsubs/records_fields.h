@@ -14,32 +14,24 @@ namespace rec {
 
 // ----- writers: each writes exactly w characters at out -----
 
-// "00" .. "99", for writing two digits at a time.
-struct DigitPairText {
-  char c[200]{};
-  constexpr DigitPairText() {
-    for (int i = 0; i < 100; ++i) {
-      c[2 * i] = static_cast<char>('0' + i / 10);
-      c[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
+// "0000" .. "9999" as the bytes of 32-bit words (the first digit in the
+// lowest byte), for writing four digits at a time.
+struct DigitQuads {
+  std::uint32_t q[10000]{};
+  constexpr DigitQuads() {
+    for (std::uint32_t i = 0; i < 10000; ++i)
+      q[i] = (i / 1000 + '0') | (i / 100 % 10 + '0') << 8 | (i / 10 % 10 + '0') << 16 | (i % 10 + '0') << 24;
   }
 };
-inline constexpr DigitPairText kDigitPairs;
+inline constexpr DigitQuads kDigitQuads;
 
 using u128 = unsigned __int128;
 static_assert(std::endian::native == std::endian::little);  // byte i of a word is its column i
 
 // The eight digits of v < 10^8, leading zeros included, as the bytes of a
-// word (the first digit in the lowest byte): two digits at a time, the four
-// pairs found side by side rather than one after another.
+// word (the first digit in the lowest byte).
 [[gnu::always_inline]] inline std::uint64_t digits8(std::uint32_t v) {
-  const std::uint32_t hi = v / 10000, lo = v % 10000;
-  std::uint16_t a, b, c, d;
-  std::memcpy(&a, kDigitPairs.c + 2 * (hi / 100), 2);
-  std::memcpy(&b, kDigitPairs.c + 2 * (hi % 100), 2);
-  std::memcpy(&c, kDigitPairs.c + 2 * (lo / 100), 2);
-  std::memcpy(&d, kDigitPairs.c + 2 * (lo % 100), 2);
-  return a | std::uint64_t{b} << 16 | std::uint64_t{c} << 32 | std::uint64_t{d} << 48;
+  return kDigitQuads.q[v / 10000] | std::uint64_t{kDigitQuads.q[v % 10000]} << 32;
 }
 
 // Leading zeros of a block of eight digits (at most 7: the last digit is

@@ -248,6 +248,7 @@ void layout_error(const char* why);
 // line of the call reached, one for each reason of makeplan; a malformed
 // layout text reaches the last, and the error shows the text.
 constexpr void refuse(const char* why) {
+  if (!why) return;
   if (why == kUnknownItem) layout_error(kUnknownItem);
   if (why == kXOnInput) layout_error(kXOnInput);
   if (why == kMoreFields) layout_error(kMoreFields);
@@ -260,7 +261,7 @@ constexpr void refuse(const char* why) {
   if (why == kDOnOutput) layout_error(kDOnOutput);
   if (why == kFNeedsReal) layout_error(kFNeedsReal);
   if (why == kCompiledNeedsLengths) layout_error(kCompiledNeedsLengths);
-  if (why) layout_error(why);
+  if (why[0]) layout_error(why);
 }
 
 template <class... T>
@@ -507,10 +508,46 @@ void commitcall(int ch, int total);
 void put(int ch, const Plan& p, const Item* items);
 int get(int ch, bool endrun, const Plan& p, Item* items);
 
+// The first line feed in [from, end), or null: short lines, the common case,
+// are looked through before the library's search is called.
+[[gnu::always_inline]] inline const char* findlf(const char* from, const char* end) {
+  const char* const near = end - from < 16 ? end : from + 16;
+  for (const char* p = from; p < near; ++p)
+    if (*p == '\n') return p;
+  return static_cast<const char*>(std::memchr(near, '\n', static_cast<std::size_t>(end - near)));
+}
+
+// The unread text of a numbered channel's buffer that lines are taken from
+// without a call: [next, end) while the channel is reading, with the start of
+// the last line taken and their count; empty (end null) otherwise. Kept by
+// records.cpp.
+struct InLane {
+  const char* next = nullptr;
+  const char* end = nullptr;
+  const char* last = nullptr;
+  long count = 0;
+};
+extern InLane gInLanes[5];
+
+// What nextline does when the lane does not serve.
+int nextlinecall(int ch, bool endrun, std::string_view& line);
+
 // The next line of an input channel (kStdin or 1..4) without its line feed:
 // 0, or the status of a read that meets no line (-1 at end of file, or a
 // failure number), which ends the run when endrun is set.
-int nextline(int ch, bool endrun, std::string_view& line);
+[[gnu::always_inline]] inline int nextline(int ch, bool endrun, std::string_view& line) {
+  if (ch >= 1 && ch <= 4 && gInLanes[ch].end) {
+    InLane& l = gInLanes[ch];
+    if (const char* lf = findlf(l.next, l.end)) {
+      line = std::string_view(l.next, static_cast<std::size_t>(lf - l.next));
+      l.last = l.next;
+      l.next = lf + 1;
+      ++l.count;
+      return 0;
+    }
+  }
+  return nextlinecall(ch, endrun, line);
+}
 // Ends the run with the input conversion failure of the line just read on ch,
 // at column col.
 [[noreturn]] void convertfail(int ch, int col);

@@ -324,6 +324,29 @@ TEST(Input, LinesAsTheyStand) {
   closech(1);
 }
 
+TEST(Input, AnotherOpeningReadsFromItsStart) {
+  // Lines taken from a channel's buffer are not taken again after the
+  // channel is opened on another file, or on the same one after closing.
+  Folder f;
+  writefile(f / "a.dat", "a1\na2\na3\n");
+  writefile(f / "b.dat", "b1\nb2\n");
+  Text<2> t;
+  ASSERT_EQ(opench(1, f / "a.dat", Mode::OLD), 0);
+  ASSERT_EQ(getrec<"A">(1, TAKEUP, t), 0);
+  ASSERT_EQ(getrec<"A">(1, TAKEUP, t), 0);
+  ASSERT_EQ(opench(1, f / "b.dat", Mode::OLD), 0);
+  EXPECT_EQ(getrec<"A">(1, TAKEUP, t), 0);
+  EXPECT_EQ(t, "b1");
+  closech(1);
+  ASSERT_EQ(opench(1, f / "b.dat", Mode::OLD), 0);
+  EXPECT_EQ(getrec(1, TAKEUP, "A", t), 0);
+  EXPECT_EQ(t, "b1");
+  EXPECT_EQ(getrec<"A">(1, TAKEUP, t), 0);
+  EXPECT_EQ(t, "b2");
+  EXPECT_EQ(getrec<"A">(1, TAKEUP, t), kEOF);
+  closech(1);
+}
+
 TEST(Input, DollarConsumesTheWholeLine) {
   Folder f;
   writefile(f / "i.dat", "A-A   1.0\nC-C   2.0\n");
