@@ -11,6 +11,7 @@ int gete(std::string_view name, double* e, int capacity) {
     cannotopen(name);
     return -2;
   }
+  rec::largepages(e + 1, static_cast<std::size_t>(capacity) * sizeof *e);
   int n = 0;
   std::int32_t offset = 0;
   double energy = 0.0;

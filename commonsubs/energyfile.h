@@ -16,7 +16,8 @@ inline constexpr char kEnergyRecord[] = "I8,F16.4";
 // the number of records read; e past it is untouched. A file that cannot be
 // opened: the "cannot be opened" line, result -2. A file of more records than
 // capacity ends the run (failure 95) with nothing stored past e[capacity]; e
-// must hold elements 0..capacity (0 is not used).
+// must hold elements 0..capacity (0 is not used). Large pages are asked for
+// e, so that filling it costs fewer page faults.
 int gete(std::string_view name, double* e, int capacity = kEnergyEntries);
 
 // Writes a new energy file on channel 1: records k = 0..last of offset k and

@@ -4,6 +4,7 @@
 // records_lines.cpp and records_fields.*; nothing here formats a field.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,10 @@ struct Channel {
   char path[kPathMax] = {};
 };
 
-// Index 0 standard input, 1..4 numbered channels, 5 standard output.
-char gBuffers[6][kBufSize];
+// Index 0 standard input, 1..4 numbered channels, 5 standard output; in large
+// pages where the system offers them.
+alignas(1 << 21) char gBuffers[6][kBufSize];
+const bool gLargeBuffers = (rec::largepages(gBuffers, sizeof gBuffers), true);
 Channel gChan[6];
 char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
 
@@ -515,6 +518,14 @@ int get(int ch, bool endrun, const Plan& p, Item* items) {
 }
 
 void flushout() { flushchan(5, chan(5)); }
+
+void largepages(void* table, std::size_t bytes) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(table) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(table) + bytes) & ~(page - 1);
+  // A refusal (no such pages, a kernel without them) costs only speed.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 }  // namespace rec
 

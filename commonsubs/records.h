@@ -114,10 +114,12 @@ enum Failure : int {
 };
 const char* failuremessage(int failure);
 
-// Opens channel ch (1..4) on the named file (leading and trailing blanks
-// dropped, relative to the working directory). Returns 0 or a failure number;
-// a failed open leaves the channel closed. Reopening on the same name only
-// flushes.
+// Opens channel ch (1..4) on the named file: leading and trailing blanks are
+// dropped, and the name is opened as given (a relative name from the working
+// directory); its full path is kept for messages. OLD opens a regular file
+// for reading and writing when it may, anything else (a pipe, a device) for
+// reading only. Returns 0 or a failure number; a failed open leaves the
+// channel closed. Reopening on the same name only flushes.
 int opench(int ch, std::string_view name, Mode mode);
 // Flushes and closes; closing a closed channel does nothing.
 void closech(int ch);

@@ -98,9 +98,12 @@ struct traits<std::array<T, N>> : traits<T[N]> {};
 
 // The slots of an item list, in field order; a type no field takes gives one
 // slot of kind none.
+template <class T>
+inline constexpr int slotsof = traits<std::remove_cv_t<T>>::count > 0 ? traits<std::remove_cv_t<T>>::count : 1;
+
 template <class... T>
 struct Items {
-  static constexpr int n = (0 + ... + (traits<std::remove_cv_t<T>>::count > 0 ? traits<std::remove_cv_t<T>>::count : 1));
+  static constexpr int n = (0 + ... + slotsof<T>);
   static constexpr std::array<Slot, static_cast<std::size_t>(n)> slots = [] {
     std::array<Slot, static_cast<std::size_t>(n)> s{};
     std::size_t k = 0;
@@ -478,6 +481,12 @@ struct CompiledIn {
 
 // ---------------------------------------------------------------------------
 // Channels (records.cpp).
+
+// Asks for large pages for a big table of static storage (2 MiB where the
+// system offers them on request): a table filled by the megabyte then costs
+// a page fault per 2 MiB rather than per 4 KiB, which on some machines is a
+// good part of a run. Only the pages it fills are ever taken.
+void largepages(void* table, std::size_t bytes);
 
 // The room of a numbered channel's buffer that records go into without a
 // call: [next, limit) while the channel is writing and its reused file has

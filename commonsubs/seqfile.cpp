@@ -11,6 +11,7 @@ int getseq(std::string_view name, basecode* seq, int capacity) {
     cannotopen(name);
     return 0;
   }
+  rec::largepages(seq + 1, static_cast<std::size_t>(capacity) * sizeof *seq);
   int n = 0;
   Text<1> c;
   while (getrec<"A">(1, TAKEUP, c) == 0) {
