@@ -6,7 +6,8 @@
 // elapsed time does. bench/posenergy_bench.sh sets the whole run beside the
 // scan.
 //
-// Usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy
+// Usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy [scan]
+// With "scan" last, only the scan, once, in a line "scan <seconds> ...".
 #include <time.h>
 
 #include <cstdio>
@@ -47,27 +48,39 @@ double best(int runs, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy\n");
+  if (argc != 6 && !(argc == 7 && std::strcmp(argv[6], "scan") == 0)) {
+    std::fprintf(stderr, "usage: posenergy_parts eq.par def.par fc.dat seq.txt out.energy [scan]\n");
     return 2;
   }
+  const bool scanonly = argc == 7;
   gethp(argv[1], EQHP, SEQ);
   const int NDEF = gethp(argv[2], DEFHP, SEQ);
   if (getfc(argv[3], FC) != kStepTypes) return 1;
   int NBASES = 0;
-  const double tread = best(3, [&] { NBASES = getseq(argv[4], SEQ); });
+  const double tread = best(scanonly ? 1 : 3, [&] { NBASES = getseq(argv[4], SEQ); });
   const int LAST = NBASES - NDEF;
   if (LAST < 0) return 1;
 
-  const double tscan = best(5, [&] {
+  // The scan as posenergy runs it, chunk after chunk into one chunk's table.
+  double sum = 0;  // keeps the energies and texts alive
+  const double tscan = best(scanonly ? 1 : 5, [&] {
     scanprep(TERMS, FC, DEFHP, EQHP, NDEF);
     for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
       const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
-      scanenergies(TERMS, SEQ, IPOS, count, ETOT + IPOS);
+      scanenergies(TERMS, SEQ, IPOS, count, ECHUNK);
+      sum += ECHUNK[0];
     }
   });
+  if (scanonly) {
+    std::printf("scan %.3f  [checksum %g]\n", tscan, sum);
+    return 0;
+  }
+  // Every energy kept, untimed, for forming the records alone.
+  for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
+    const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
+    scanenergies(TERMS, SEQ, IPOS, count, ETOT + IPOS);
+  }
   long long bytes = 0;
-  double sum = 0;  // keeps the texts alive
   const double tform = best(5, [&] {
     bytes = 0;
     for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
@@ -86,9 +99,8 @@ int main(int argc, char** argv) {
   std::printf("%d bases, %d records (%lld bytes)  [checksum %g]\n", NBASES, LAST + 1, bytes, sum);
   std::printf("  reading the sequence                   %6.3f s\n", tread);
   std::printf("  the scan                               %6.3f s\n", tscan);
-  std::printf("  forming the records (formatrec)         %6.3f s\n", tform);
+  std::printf("  forming the records (formatrec)        %6.3f s\n", tform);
   std::printf("  the scan, records written to the file  %6.3f s   forming and writing %+.3f s\n", twrite,
               twrite - tscan);
-  std::printf("scan %.3f\n", tscan);
   return 0;
 }
