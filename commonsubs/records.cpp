@@ -530,8 +530,9 @@ void largepages(void* table, std::size_t bytes) {
 }  // namespace rec
 
 void putformatted(int ch, const char* text, int len) {
-  // Piece by piece, each filling the room the buffer has.
-  if (len < 0) len = 0;
+  // Piece by piece, each filling the room the buffer has. No text is no
+  // record: a reused file is not cut for it.
+  if (len <= 0) return;
   do {
     rec::reservecall(ch, 0);  // the checks of a record; the channel is writing
     const int idx = slot(ch);

@@ -209,5 +209,5 @@ inline constexpr int formatbound = rec::Compiled<L, std::remove_cvref_t<T>...>::
 // Hands already formatted whole records (one or several, each ending with its
 // line feed, e.g. formatrec results one after another) to an output channel,
 // with putrec's buffering, cut of a reused file, failures and behaviour after
-// a failed open.
+// a failed open. An empty text (len 0) does nothing.
 void putformatted(int ch, const char* text, int len);

@@ -292,7 +292,7 @@ Plan runplan(const Layout& l, const Item* items, bool output);
       std::memset(out, ' ', static_cast<std::size_t>(s.w));
       break;
     case Code::A:
-      std::memcpy(out, it.p, static_cast<std::size_t>(width(s, it)));
+      if (width(s, it) > 0) std::memcpy(out, it.p, static_cast<std::size_t>(width(s, it)));  // an empty view may hold no text
       break;
     case Code::I:
       if (s.kind == Kind::i64) putint(out, s.w, *static_cast<const std::int64_t*>(it.p));

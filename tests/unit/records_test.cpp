@@ -247,6 +247,16 @@ TEST(Records, SixtyFourBitIntegersInAndOut) {
   closech(1);
 }
 
+TEST(Records, TextsOfALengthKnownOnlyAtRunTime) {
+  Folder f;
+  ASSERT_EQ(opench(2, f / "o.dat", Mode::NEW), 0);
+  const std::string name = "ab";
+  putrec(2, "A,I4,A", std::string_view(name), 7, std::string_view("xyz"));
+  putrec(2, "A,I4,A", std::string_view(), -7, std::string_view("x"));
+  closech(2);
+  EXPECT_EQ(readfile(f / "o.dat"), "ab   7xyz\n  -7x\n");
+}
+
 TEST(Records, FormattedOnceAndCopied) {
   // formatrec gives exactly the bytes putrec<L> writes, and its bound; the
   // texts handed to putformatted land as putrec would have written them, the
@@ -268,6 +278,8 @@ TEST(Records, FormattedOnceAndCopied) {
   Folder f;
   writefile(f / "e.dat", kTenLines);
   ASSERT_EQ(opench(3, f / "e.dat", Mode::UNKNOWN), 0);
+  putformatted(3, buf, 0);
+  EXPECT_EQ(readfile(f / "e.dat"), kTenLines);  // no record yet: not cut
   putformatted(3, buf, n + m + k);
   putrec<kEnergyRecord>(3, 13, e);
   putformatted(3, buf, n);
