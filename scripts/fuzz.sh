@@ -12,6 +12,11 @@ seconds="${1:-60}"
 shift || true
 build="$top/build-fuzz"
 
+if ! command -v clang++ >/dev/null 2>&1 && [ "$(id -u)" != 0 ]; then
+  echo "fuzzing needs clang++ and libFuzzer's runtime (scripts/setup.sh installs them as root)" >&2
+  exit 1
+fi
+# setup.sh installs clang where it is missing, then configures with it.
 CXX=clang++ "$top/scripts/setup.sh" "$build" -DDNA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 
 targets=("$@")

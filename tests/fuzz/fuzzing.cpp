@@ -30,7 +30,10 @@ int gErr = -1;      // the fuzzer's own standard error
 }  // namespace
 
 void start() {
-  gDir = (std::filesystem::temp_directory_path() / "dnafuzz-XXXXXX").string();
+  // In memory where the system has such a folder: every input is a file.
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  gDir = (base / "dnafuzz-XXXXXX").string();
   if (!::mkdtemp(gDir.data())) finding("no folder for the target's files");
   const int out = ::open(path("stdout").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   const int in = ::open(path("stdin").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
