@@ -21,7 +21,8 @@ struct ArrayTables {
   const HPTable* EQHP;        // rows 1..16
   const HPTable* DEFHP;       // rows 2..NDEF
   const double* ETOT;         // 1..NBASES: energy of a nucleosome starting there
-  const std::int32_t* ORDER;  // 1..NENERGY: start of each rank, lowest energy first
+  const std::int32_t* ORDER;  // 1..NENERGY: start of each rank, lowest energy first,
+                              // each 1..NBASES - NDEF + 1
   int NDEF;                   // base pairs of one nucleosome
   int NBASES;                 // base pairs of the sequence
   int NENERGY;                // start positions ranked: NBASES - NDEF + 1
@@ -42,7 +43,7 @@ void request(std::int32_t inuc, std::int32_t ilink, const ArrayTables& t, bool* 
 // below inuc the ranks ran out, and the two run-out lines have been written.
 int placeranked(std::int32_t inuc, std::int32_t ilink, const ArrayTables& t, bool* OCCUPIED);
 
-// Homogeneous spacing: base pairs 1..1-inuc stay free; then L free, NDEF set,
+// Homogeneous spacing (inuc below 1): base pairs 1..1-inuc stay free; then L free, NDEF set,
 // L free, again and again, the pattern ending at NBASES (L is ilink when
 // positive, else 0). Nucleosome k starts at 2 - inuc + L + k(NDEF + 2L).
 // Nothing is placed when NDEF is below 1.
