@@ -113,20 +113,37 @@ int main() {
   struct Kernel {
     ScanKernel k;
     const char* name;
+    double best = 1e300, worst = 0.0;
+    bool same = true;
   };
-  const Kernel kernels[] = {{SCAN_PORTABLE, "portable"}, {SCAN_AVX512, "avx512"}};
+  Kernel kernels[] = {{SCAN_PORTABLE, "portable"},
+                      {SCAN_VECTOR, "vector"},
+                      {SCAN_AVX, "avx"},
+                      {SCAN_AVX512, "avx512"}};
+  // The kernels take turns, so that a slow spell of the machine falls on all of
+  // them alike.
+  for (int r = 0; r < kFastRuns; ++r)
+    for (Kernel& kr : kernels) {
+      if (!scankernelok(kr.k)) continue;
+      std::memset(EFAST, 0, sizeof EFAST);
+      const double t = besttime(1, [&] { fastscan(kr.k); });
+      kr.best = t < kr.best ? t : kr.best;
+      kr.worst = t > kr.worst ? t : kr.worst;
+      kr.same = kr.same && std::memcmp(EREF, EFAST, sizeof EREF) == 0;
+    }
+  const double tportable = kernels[0].best;
   int status = 0;
   for (const Kernel& kr : kernels) {
     if (!scankernelok(kr.k)) {
       std::printf("  scanenergies, %-8s       not run: this processor lacks it\n", kr.name);
       continue;
     }
-    std::memset(EFAST, 0, sizeof EFAST);
-    const double tfast = besttime(kFastRuns, [&] { fastscan(kr.k); });
-    const bool same = std::memcmp(EREF, EFAST, sizeof EREF) == 0;
-    std::printf("  scanenergies, %-8s       %8.3f s  %6.1f times faster  %s\n", kr.name, tfast,
-                tref / tfast, same ? "same bits" : "DIFFERENT BITS");
-    if (!same) status = 1;
+    std::printf(
+        "  scanenergies, %-8s       %8.3f s  %6.1f times faster, %4.1f times portable  "
+        "(slowest run %.3f s)  %s\n",
+        kr.name, kr.best, tref / kr.best, tportable / kr.best, kr.worst,
+        kr.same ? "same bits" : "DIFFERENT BITS");
+    if (!kr.same) status = 1;
   }
   return status;
 }

@@ -1,7 +1,10 @@
 // Deformation energy and the scan over many windows.
 #include "energy.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define DNA_X86 1
 #include <immintrin.h>
+#endif
 
 namespace {
 
@@ -62,6 +65,16 @@ void scanprep(ScanTerms& st, const FCTable& fc, const HPTable& def, const HPTabl
           st.term[i][kStepParams * k + m][t - 1] = ((0.5 * fc.f[t][k][m]) * d[k]) * d[m];
     }
   }
+  if (n < 2) return;
+  // The sliding kernels run iterations 2 .. n + lanes - 1 (see slidepass).
+  const int blocks = (n + kSlideLanes - 2 + kSlideSteps - 1) / kSlideSteps;
+  for (int b = 0; b < blocks; ++b)
+    for (int t = 0; t < kStepTypes; ++t)
+      for (int j = 0; j < kScanTerms; ++j)
+        for (int c = 0; c < kSlideWidth; ++c) {
+          const int i = 2 + kSlideSteps * b + kSlideSteps - 1 - c;
+          st.slide[b][t][j][c] = i >= 2 && i <= n ? st.term[i][j][t] : -0.0;
+        }
 }
 
 namespace {
@@ -69,8 +82,8 @@ namespace {
 // Windows per pass of a kernel: the step types of one pass sit in a buffer on
 // the stack.
 constexpr int kPass = 4096;
-// Zero bytes after the last step type, so that a partial group of eight
-// windows reads defined values.
+// Zero bytes after the last step type, so that the windows of a partial group
+// past the last one read defined values.
 constexpr int kTypePad = 64;
 
 // A code as a safe step-type digit 0..3: A 0, C 1, G 2, T 3. Other codes are
@@ -116,6 +129,7 @@ void portablepass(const ScanTerms& st, const unsigned char* ty, int count, doubl
   for (; w < count; ++w) portableblock<1>(st, ty + w, out + w);
 }
 
+#ifdef DNA_X86
 #define DNA_AVX512 __attribute__((target("avx512f")))
 
 // 8*G windows side by side, eight per zmm register. For one window step and
@@ -123,7 +137,7 @@ void portablepass(const ScanTerms& st, const unsigned char* ty, int count, doubl
 // vpermt2pd picks each lane's own type. Each lane adds its terms in energy()'s
 // order. Only the first `lanes` results of the last register are stored.
 template <int G>
-DNA_AVX512 void avxblock(const ScanTerms& st, const unsigned char* ty, double* out, int lanes) {
+DNA_AVX512 void avx512block(const ScanTerms& st, const unsigned char* ty, double* out, int lanes) {
   __m512d acc[G];
 #pragma GCC unroll 16
   for (int g = 0; g < G; ++g) acc[g] = _mm512_setzero_pd();
@@ -150,19 +164,113 @@ DNA_AVX512 void avxblock(const ScanTerms& st, const unsigned char* ty, double* o
 // Registers of sums in flight: enough to hide the add latency and to share
 // each pair of table registers among 64 windows; 8 sums, 8 index registers and
 // the table pair fit in the 32 zmm registers without spilling.
-constexpr int kAvxGroups = 8;
+constexpr int kAvx512Groups = 8;
 
-DNA_AVX512 void avxpass(const ScanTerms& st, const unsigned char* ty, int count, double* out) {
+DNA_AVX512 void avx512pass(const ScanTerms& st, const unsigned char* ty, int count, double* out) {
   int w = 0;
-  for (; count - w >= 8 * kAvxGroups; w += 8 * kAvxGroups)
-    avxblock<kAvxGroups>(st, ty + w, out + w, 8);
-  for (; count - w > 0; w += 8) avxblock<1>(st, ty + w, out + w, count - w < 8 ? count - w : 8);
+  for (; count - w >= 8 * kAvx512Groups; w += 8 * kAvx512Groups)
+    avx512block<kAvx512Groups>(st, ty + w, out + w, 8);
+  for (; count - w > 0; w += 8) avx512block<1>(st, ty + w, out + w, count - w < 8 ? count - w : 8);
 }
 
 bool hasavx512() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f");
 }
+
+bool hasavx() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+#else
+bool hasavx512() { return false; }
+bool hasavx() { return false; }
+#endif
+
+// The sliding kernels. V neighbouring windows share a vector, lane l holding
+// window w + l; at iteration r lane l takes its step i = r - l, the step that
+// ends at base pair w + r for every lane, so all lanes have one step type and
+// need no lookup: one unaligned load from ScanTerms::slide (latest step first)
+// gives each lane its own term. Where a lane's step lies outside 2..n the table
+// holds -0.0, and x + -0.0 is x for every x. So each lane adds its window's
+// terms, step after step, in energy()'s order.
+// Iterations run 2 .. n + V - 1 in blocks of kSlideSteps: a block's part of the
+// table (16 types x 36 terms, one line each) serves every window of a sub-pass
+// before the next block is read, the sums waiting in memory in between.
+typedef double vec2 __attribute__((vector_size(16)));
+typedef double vec4 __attribute__((vector_size(32)));
+
+// Windows of a sub-pass: their sums (4 KB) and a block's table part (36 KB)
+// share the level-1 cache.
+constexpr int kSub = 512;
+
+// Vectors in flight: eight independent sums hide the add latency, and eight
+// accumulators and their eight table pointers fit in the registers of every
+// target.
+constexpr int kSlideGroups = 8;
+
+template <class Vec>
+[[gnu::always_inline]] inline void slidepass(const ScanTerms& st, const unsigned char* ty,
+                                             int count, double* out) {
+  constexpr int V = sizeof(Vec) / sizeof(double);
+  constexpr int G = kSlideGroups;
+  constexpr int B = kSlideSteps;
+  static_assert(V <= kSlideLanes && G * V + B <= kTypePad);
+  alignas(64) double acc[kSub + G * V];
+  const int iterations = st.n + V - 2;
+  const int blocks = (iterations + B - 1) / B;
+  for (int w0 = 0; w0 < count; w0 += kSub) {
+    const int c = count - w0 < kSub ? count - w0 : kSub;
+    // Whole sets of G vectors; the sums of windows past c are dropped.
+    const int nw = (c + G * V - 1) / (G * V) * (G * V);
+    for (int w = 0; w < nw; ++w) acc[w] = 0.0;
+    for (int b = 0; b < blocks; ++b) {
+      const double* part = &st.slide[b][0][0][0];
+      // tb[w + s]: step type of window w0 + w at iteration 2 + B*b + s.
+      const unsigned char* tb = ty + w0 + B * b;
+      const int steps = iterations - B * b < B ? iterations - B * b : B;
+      for (int ws = 0; ws < nw; ws += G * V) {
+        Vec a[G];
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) __builtin_memcpy(&a[g], acc + ws + V * g, sizeof(Vec));
+        for (int s = 0; s < steps; ++s) {
+          const double* p[G];
+#pragma GCC unroll 16
+          for (int g = 0; g < G; ++g)
+            p[g] = part + tb[ws + V * g + s] * (kScanTerms * kSlideWidth) + (B - 1 - s);
+#pragma GCC unroll 36
+          for (int j = 0; j < kScanTerms; ++j) {
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g) {
+              Vec x;
+              __builtin_memcpy(&x, p[g] + kSlideWidth * j, sizeof(Vec));
+              a[g] = a[g] + x;
+            }
+            // Keeps the G sums' adds interleaved: left alone, GCC emits each
+            // sum's 36 adds in a row, and a processor with a small out-of-order
+            // window then waits on the add latency.
+            asm volatile("" ::: "memory");
+          }
+        }
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) __builtin_memcpy(acc + ws + V * g, &a[g], sizeof(Vec));
+      }
+    }
+    for (int w = 0; w < c; ++w) out[w0 + w] = acc[w];
+  }
+}
+
+// Built for the processor's baseline vectors.
+void vectorpass(const ScanTerms& st, const unsigned char* ty, int count, double* out) {
+  slidepass<vec2>(st, ty, count, out);
+}
+
+#ifdef DNA_X86
+__attribute__((target("avx"))) void avxpass(const ScanTerms& st, const unsigned char* ty,
+                                            int count, double* out) {
+  slidepass<vec4>(st, ty, count, out);
+}
+#endif
 
 // Windows that hold a code other than 1..4 get kBadWindowEnergy. Window j covers
 // seq[first+j+1 .. first+j+n]; a bad code at p spoils windows p-first-n ..
@@ -183,7 +291,9 @@ void markbad(const basecode* seq, int first, int count, int n, double* out) {
 
 }  // namespace
 
-bool scankernelok(ScanKernel k) { return k != SCAN_AVX512 || hasavx512(); }
+bool scankernelok(ScanKernel k) {
+  return k == SCAN_AVX512 ? hasavx512() : k == SCAN_AVX ? hasavx() : true;
+}
 
 void scanenergies(const ScanTerms& st, const basecode* seq, int first, int count, double* out,
                   ScanKernel kernel) {
@@ -192,16 +302,20 @@ void scanenergies(const ScanTerms& st, const basecode* seq, int first, int count
     for (int j = 0; j < count; ++j) out[j] = 0.0;
     return;
   }
-  if (kernel == SCAN_AUTO) kernel = hasavx512() ? SCAN_AVX512 : SCAN_PORTABLE;
-  if (kernel == SCAN_AVX512 && !hasavx512()) kernel = SCAN_PORTABLE;
+  if (kernel == SCAN_AUTO) kernel = hasavx512() ? SCAN_AVX512 : hasavx() ? SCAN_AVX : SCAN_VECTOR;
+  if (!scankernelok(kernel)) kernel = SCAN_PORTABLE;
   alignas(64) unsigned char ty[kPass + kHPRows + kTypePad];
   for (int w = 0; w < count; w += kPass) {
     const int c = count - w < kPass ? count - w : kPass;
     steptypes(seq + first + w, c + st.n - 2, ty);
-    if (kernel == SCAN_AVX512)
-      avxpass(st, ty, c, out + w);
-    else
-      portablepass(st, ty, c, out + w);
+    switch (kernel) {
+#ifdef DNA_X86
+      case SCAN_AVX512: avx512pass(st, ty, c, out + w); break;
+      case SCAN_AVX: avxpass(st, ty, c, out + w); break;
+#endif
+      case SCAN_VECTOR: vectorpass(st, ty, c, out + w); break;
+      default: portablepass(st, ty, c, out + w); break;
+    }
   }
   markbad(seq, first, count, st.n, out);
 }

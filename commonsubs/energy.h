@@ -39,8 +39,8 @@ double diagenergy(const basecode* win, const FCTable& fc, const HPTable& def, co
 // is regrouped and no window's sum is derived from a neighbour's.
 //
 // Usage (posenergy):
-//   static ScanTerms ST;                         // 46 MB of static storage; only
-//   scanprep(ST, FC, DEFHP, EQHP, NDEF);         // rows 2..NDEF are touched
+//   static ScanTerms ST;                         // 120 MB of static storage; only
+//   scanprep(ST, FC, DEFHP, EQHP, NDEF);         // what NDEF needs is touched
 //   double E[kScanChunk];
 //   for (int ipos = 0; ipos <= LAST; ipos += kScanChunk) {
 //     const int cnt = min(kScanChunk, LAST - ipos + 1);
@@ -50,11 +50,24 @@ double diagenergy(const basecode* win, const FCTable& fc, const HPTable& def, co
 
 inline constexpr int kScanTerms = kStepParams * kStepParams;  // 36, j = 6*k + m
 
+// The sliding table (see ScanTerms::slide): one 64-byte line of kSlideWidth
+// steps per (block, step type, term), read by vectors of up to kSlideLanes
+// windows, kSlideSteps steps per block.
+inline constexpr int kSlideWidth = 8;
+inline constexpr int kSlideLanes = 4;
+inline constexpr int kSlideSteps = kSlideWidth - kSlideLanes + 1;
+inline constexpr int kSlideBlocks = (kHPRows + kSlideLanes - 2 + kSlideSteps - 1) / kSlideSteps;
+
 struct ScanTerms {
   int n = 0;  // window length given to scanprep
   // term[i][j][t-1] for window step i = 2..n, term j, step type t = 1..16: the 16
   // step types of one term side by side (two 64-byte lines).
   alignas(64) double term[kHPRows + 1][kScanTerms][kStepTypes];
+  // The same terms for the sliding kernels, latest step first:
+  // slide[b][t-1][j][c] is term j of step type t at window step
+  // i = 2 + kSlideSteps*b + kSlideSteps-1 - c, and -0.0 where i lies outside
+  // 2..n. Blocks 0 .. (n + kSlideLanes - 3) / kSlideSteps are filled.
+  alignas(64) double slide[kSlideBlocks][kStepTypes][kScanTerms][kSlideWidth];
 };
 
 // Fills st for windows of length n (rows 2..n only). n at most kHPRows. The
@@ -63,12 +76,18 @@ void scanprep(ScanTerms& st, const FCTable& fc, const HPTable& def, const HPTabl
 
 // Which adding kernel scanenergies uses. All give the same bits.
 enum ScanKernel {
-  SCAN_AUTO,      // the fastest this processor runs
-  SCAN_PORTABLE,  // plain C++, several scalar sums in flight
-  SCAN_AVX512,    // eight windows per zmm register (AVX-512 F)
+  SCAN_AUTO,      // the fastest this processor runs: SCAN_AVX512, else SCAN_AVX,
+                  // else SCAN_VECTOR
+  SCAN_PORTABLE,  // plain C++, eight scalar sums in flight
+  SCAN_VECTOR,    // plain C++ sliding kernel, two windows per 16-byte vector
+                  // (SSE2 on x86-64, NEON on 64-bit ARM)
+  SCAN_AVX,       // the sliding kernel, four windows per ymm register (AVX)
+  SCAN_AVX512,    // eight windows per zmm register, each lane picking its step
+                  // type's term with a table lookup (AVX-512 F)
 };
 
-// Whether this processor can run kernel k (SCAN_AUTO and SCAN_PORTABLE always).
+// Whether this processor can run kernel k: SCAN_AUTO, SCAN_PORTABLE and
+// SCAN_VECTOR always, SCAN_AVX and SCAN_AVX512 on x86 processors that have them.
 bool scankernelok(ScanKernel k);
 
 // A good number of windows per scanenergies call: a chunk's energies (32 KB)
@@ -79,7 +98,7 @@ inline constexpr int kScanChunk = 4096;
 // the tables and n given to scanprep: windows that hold a code other than 1..4
 // give kBadWindowEnergy, and n < 2 gives 0.0 everywhere. Reads
 // seq[first+1 .. first+count+n-1] only (nothing when n < 2) and writes
-// out[0 .. count-1]; any count works. Allocates nothing (about 14 KB of stack).
+// out[0 .. count-1]; any count works. Allocates nothing (about 20 KB of stack).
 // A kernel this processor cannot run is replaced by SCAN_PORTABLE.
 void scanenergies(const ScanTerms& st, const basecode* seq, int first, int count, double* out,
                   ScanKernel kernel = SCAN_AUTO);

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
 # Builds the suite and runs it on the example data in examples/, writing into
-# a fresh folder (default: example-run/), and says what it wrote where.
+# a folder (default: example-run/), and says what it wrote where. The folder
+# must be new or empty, or one that an earlier run of this script made (it
+# holds the marker file .example-run): only such a folder is cleared.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$top/example-run}"
+marker=".example-run"
+
+if [ -e "$out" ] || [ -L "$out" ]; then
+  if [ ! -d "$out" ]; then
+    echo "example.sh: $out exists and is not a folder; name a new or empty folder" >&2
+    exit 1
+  elif [ -f "$out/$marker" ]; then
+    rm -rf "$out"  # made by an earlier example run
+  elif [ -n "$(ls -A "$out")" ]; then
+    echo "example.sh: $out is not empty and was not made by an example run; it is left as it is." >&2
+    echo "Name a new or empty folder: scripts/example.sh FOLDER" >&2
+    exit 1
+  fi
+fi
 
 "$top/scripts/setup.sh" "$top/build" >/dev/null
 bin="$top/build/bin"
 
-rm -rf "$out"
 mkdir -p "$out"
+touch "$out/$marker"
 cp "$top/examples/eq.par" "$top/examples/nuc147.par" "$top/examples/fc.dat" "$top/examples/seq.txt" "$out/"
 cd "$out"
 
@@ -41,3 +57,14 @@ echo "== restmodel: seq.txt without nucleosomes =="
 printf 'eq.par\nseq.txt\nrest.par\n' | "$bin/restmodel"
 echo
 echo "wrote $out/rest.par (3 header lines, then $(($(wc -l < rest.par) - 3)) base-pair records)"
+
+echo
+echo "== bpcoord: base-pair frames of nuc147.par, site.par and rest.par =="
+for model in nuc147 site rest; do
+  echo $model.par | "$bin/bpcoord" > $model.xyz
+  echo "wrote $out/$model.xyz ($(sed -n 1p $model.xyz | tr -d ' ') points: the origin and the tips of the three unit axes"
+  echo "  of each base-pair frame of $model.par)"
+done
+echo "the nucleosome's 147 base pairs wind into a left-handed superhelix; its first and last base pair:"
+sed -n 3,6p nuc147.xyz
+tail -n 4 nuc147.xyz

@@ -51,6 +51,29 @@ void onestep(const double (&d)[kStepParams], const double (&f)[kStepParams][kSte
     for (int m = 0; m < kStepParams; ++m) FC.f[1][k][m] = f[k][m];
 }
 
+// Every kernel this processor runs; says once which ones it cannot check.
+std::vector<ScanKernel> runnablekernels() {
+  static const std::vector<ScanKernel> ks = [] {
+    std::vector<ScanKernel> r;
+    const struct {
+      ScanKernel k;
+      const char* name;
+    } all[] = {{SCAN_AUTO, "auto"},
+               {SCAN_PORTABLE, "portable"},
+               {SCAN_VECTOR, "vector"},
+               {SCAN_AVX, "AVX"},
+               {SCAN_AVX512, "AVX-512"}};
+    for (const auto& a : all) {
+      if (scankernelok(a.k))
+        r.push_back(a.k);
+      else
+        std::printf("note: this processor cannot run the %s kernel; it is not checked\n", a.name);
+    }
+    return r;
+  }();
+  return ks;
+}
+
 TEST(Energy, WindowShorterThanTwoReadsNothing) {
   filltables(kNaN);
   const basecode bad[] = {0, -1};
@@ -196,8 +219,7 @@ TEST(Energy, DeformedRowsAtEquilibriumGiveExactlyZero) {
     for (int k = 0; k < kStepParams; ++k) DEF.row[i][k] = EQ.row[steptype(w[i - 1], w[i])][k];
   EXPECT_EQ(bits(energy(w.data(), FC, DEF, EQ, n)), bits(0.0));
   EXPECT_EQ(bits(diagenergy(w.data(), FC, DEF, EQ, n)), bits(0.0));
-  for (ScanKernel k : {SCAN_PORTABLE, SCAN_AVX512}) {
-    if (!scankernelok(k)) continue;
+  for (ScanKernel k : runnablekernels()) {
     scanprep(ST, FC, DEF, EQ, n);
     double out[1] = {7};
     scanenergies(ST, w.data(), 0, 1, out, k);
@@ -272,27 +294,17 @@ std::vector<basecode> randomsequence(std::mt19937_64& rng, int len) {
   return s;
 }
 
-std::vector<ScanKernel> runnablekernels() {
-  std::vector<ScanKernel> ks;
-  for (ScanKernel k : {SCAN_AUTO, SCAN_PORTABLE, SCAN_AVX512})
-    if (scankernelok(k)) ks.push_back(k);
-  static bool told = false;
-  if (!scankernelok(SCAN_AVX512) && !told) {
-    std::printf("note: this processor lacks AVX-512; that kernel is not checked\n");
-    told = true;
-  }
-  return ks;
-}
-
 TEST(Scan, EqualsEnergyBitForBit) {
   std::mt19937_64 rng(12345);
   randomtables(rng);
   const int len = 9000;
   const auto seq = randomsequence(rng, len);
-  // Chunk sizes that straddle the eight-window registers, the 64-window blocks
-  // and the kernels' 4096-window passes.
-  const int sizes[] = {1, 7, 64, 65, 13, 4099, 200, 9, 4096, 8, 63};
-  for (int n : {1, 2, 3, 147, 300}) {
+  // Chunk sizes that straddle the registers, the groups of registers in flight
+  // and the kernels' passes (512 and 4096 windows).
+  const int sizes[] = {1, 7, 64, 65, 13, 4099, 200, 9, 4096, 8, 63, 515};
+  // The sliding kernels run n + lanes - 2 iterations in blocks of five: these n
+  // leave each of 1 to 5 in the last block, with two lanes and with four.
+  for (int n : {1, 2, 3, 4, 6, 147, 300}) {
     scanprep(ST, FC, DEF, EQ, n);
     const int last = len - n;  // last start offset
     std::vector<double> want(last + 1);
@@ -315,6 +327,25 @@ TEST(Scan, EqualsEnergyBitForBit) {
           ADD_FAILURE() << "window " << ipos << ": " << got[ipos] << " != " << want[ipos];
         }
     }
+  }
+}
+
+// The longest window fills the tables to their capacity.
+TEST(Scan, LongestWindowEqualsEnergy) {
+  std::mt19937_64 rng(99);
+  randomtables(rng);
+  for (int i = kRows + 1; i <= kHPRows; ++i)
+    for (int k = 0; k < kStepParams; ++k) DEF.row[i][k] = DEF.row[1 + i % kRows][k];
+  const int count = 41;
+  std::vector<basecode> seq(kHPRows + count, 0);
+  for (std::size_t p = 1; p < seq.size(); ++p) seq[p] = static_cast<basecode>(1 + rng() % 4);
+  scanprep(ST, FC, DEF, EQ, kHPRows);
+  for (ScanKernel k : runnablekernels()) {
+    SCOPED_TRACE("kernel " + std::to_string(k));
+    double got[count];
+    scanenergies(ST, seq.data(), 0, count, got, k);
+    for (int j = 0; j < count; ++j)
+      ASSERT_EQ(bits(got[j]), bits(energy(seq.data() + j, FC, DEF, EQ, kHPRows))) << "window " << j;
   }
 }
 

@@ -1,0 +1,194 @@
+// Step frame chaining. Matrices are indexed from 0 here: M[i][j] is the
+// element of row i+1 and column j+1.
+//
+// Closed form, for reading the tables (the update is computed by the tables):
+// the step turns the frame by half the twist about its z axis, then by the
+// roll-tilt angle RT about the hinge axis (a, b, 0) of that half-twisted
+// frame, then by the other half of the twist about the new z axis. The
+// mid-step frame is the old frame turned by the first half of the twist and
+// half of the hinge turn, and the origin moves by (Shift, Slide, Rise) along
+// the axes of the mid-step frame.
+#include "chain.h"
+
+#include <math.h>
+
+#include <bit>
+
+#include "chainvec.h"
+#include "memo.h"
+#include "quadarith.h"
+#include "quadvec.h"
+
+namespace {
+
+using Q = __float128;
+
+Q value(Q x) { return x; }
+Q value(quad::Fast x) { return x.value(); }
+
+// The frame part of the update: the mid-step frame TM and the new axes, both
+// from the old XYZ, then the origin moved by DR (the pure twist when the
+// roll-tilt angle is zero). N is __float128 or quad::Fast; both give
+// the same bits, each operation being the same IEEE operation. A sum written
+// ((0 + x) + y) + z starts from a binary128 zero, so a first product of -0
+// counts as +0.
+template <class N>
+void applyrotation(Frame& f, const StepRotation& rot, const StepParams& p) {
+  const N zero = Q(0);
+  N X[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) X[i][j] = f.XYZ[i][j];
+  N TM[3][3];
+  if (rot.general) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        TM[i][j] = ((zero + (X[0][i] * N(rot.MM[0][j]))) + (X[1][i] * N(rot.MM[1][j]))) + (X[2][i] * N(rot.MM[2][j]));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        f.XYZ[i][j] =
+            value(((zero + (N(rot.MT[i][0]) * X[0][j])) + (N(rot.MT[i][1]) * X[1][j])) + (N(rot.MT[i][2]) * X[2][j]));
+  } else {
+    const N c = rot.c, s = rot.s, cw = rot.cw, sw = rot.sw;
+    for (int i = 0; i < 3; ++i) {
+      TM[i][0] = (X[0][i] * c) + (X[1][i] * s);
+      TM[i][1] = (-(X[0][i] * s)) + (X[1][i] * c);
+      TM[i][2] = X[2][i];
+    }
+    for (int j = 0; j < 3; ++j) {
+      f.XYZ[0][j] = value((cw * X[0][j]) + (sw * X[1][j]));
+      f.XYZ[1][j] = value((-(sw * X[0][j])) + (cw * X[1][j]));
+    }
+  }
+  const N Shift = p.Shift, Slide = p.Slide, Rise = p.Rise;
+  for (int i = 0; i < 3; ++i) {
+    const N DR = ((zero + (TM[i][0] * Shift)) + (TM[i][1] * Slide)) + (TM[i][2] * Rise);
+    f.R[i] = value(N(f.R[i]) + DR);
+  }
+}
+
+template <class N>
+void points(const Frame& f, Q P[4][3]) {
+  for (int k = 0; k < 3; ++k) {
+    P[0][k] = f.R[k];
+    for (int i = 0; i < 3; ++i) P[1 + i][k] = value(N(f.R[k]) + N(f.XYZ[i][k]));
+  }
+}
+
+// Rotations of the (Tilt, Roll, Twist) triples met so far, found by the bits
+// of the three values: the same values give the same operations, hence the
+// same rotation. Every rotation here was made with the PI of startframe, the
+// only PI there is.
+struct TripleKey {
+  quad::u128 t, r, w;
+  bool operator==(const TripleKey&) const = default;
+};
+struct KeptRotation {
+  StepRotation rot;
+  RotationLanes lanes;  // filled where the vector form can run
+};
+Memo<TripleKey, KeptRotation, 11> ROTATIONS;
+
+const bool VECTORS = quadvec::available();
+bool USEVECTORS = VECTORS;
+
+const KeptRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
+  const TripleKey k{quad::bitsof(Tilt), quad::bitsof(Roll), quad::bitsof(Twist)};
+  auto fold = [](quad::u128 x) { return static_cast<quad::u64>(x) ^ static_cast<quad::u64>(x >> 64); };
+  const quad::u64 hash = fold(k.t) ^ std::rotl(fold(k.r), 21) ^ std::rotl(fold(k.w), 42);
+  if (const KeptRotation* kept = ROTATIONS.find(k, hash)) return *kept;
+  KeptRotation& kept = ROTATIONS.keep(k, hash);
+  steprotation(PI, Tilt, Roll, Twist, kept.rot);
+  if (VECTORS && kept.rot.general) rotationlanes(kept.rot, kept.lanes);
+  return kept;
+}
+
+}  // namespace
+
+void startframe(Frame& f) {
+  // 2 arccos(0) rounded: the binary128 value nearest to pi.
+  f.PI = 3.14159265358979323846264338327950288Q;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) f.XYZ[i][j] = i == j ? 1 : 0;
+    f.R[i] = 0;
+  }
+}
+
+void steprotation(Q PI, Q Tilt, Q Roll, Q Twist, StepRotation& rot) {
+  // Degrees to radians: each angle one product with the rounded PI / 180.
+  const Q D = PI / 180;
+  const Q tilt = D * Tilt, roll = D * Roll, twist = D * Twist;
+  const Q RT = sqrtf128((roll * roll) + (tilt * tilt));
+  const Q h = Q(0.5) * twist;
+  rot.c = cosf128(h);
+  rot.s = sinf128(h);
+  rot.cw = cosf128(twist);
+  rot.sw = sinf128(twist);
+  // Exact test: any nonzero RT, however small, and NaN take the general update.
+  rot.general = !(RT == 0);
+  if (!rot.general) return;
+
+  const Q g = Q(0.5) * RT;
+  const Q cg2 = cosf128(g), sg2 = sinf128(g);
+  const Q cg = cosf128(RT), sg = sinf128(RT);
+  const Q a = tilt / RT, b = roll / RT;  // sine and cosine of the hinge's phase
+  const Q c = rot.c, s = rot.s, cw = rot.cw, sw = rot.sw;
+
+  const Q gp = cg + 1, gm = cg - 1;
+  const Q A2 = (a * a) - (b * b);
+  const Q AB = (a * b) * gm;
+  const Q HS = (Q(0.5) * sw) * gp;
+  const Q u = (b * c) + (a * s);
+  const Q v = (b * s) - (a * c);
+  const Q p = b * (cg2 - 1);
+  const Q q = a * (cg2 - 1);
+
+  rot.MT[0][0] = Q(0.5) * ((cw * gp) - (A2 * gm));
+  rot.MT[0][1] = HS - AB;
+  rot.MT[0][2] = sg * ((a * s) - (b * c));
+  rot.MT[1][0] = (-HS) - AB;
+  rot.MT[1][1] = Q(0.5) * ((cw * gp) + (A2 * gm));
+  rot.MT[1][2] = sg * ((b * s) + (a * c));
+  rot.MT[2][0] = sg * u;
+  rot.MT[2][1] = sg * v;
+  rot.MT[2][2] = cg;
+
+  rot.MM[0][0] = c + (p * u);
+  rot.MM[0][1] = (-s) - (q * u);
+  rot.MM[0][2] = sg2 * u;
+  rot.MM[1][0] = s + (p * v);
+  rot.MM[1][1] = c - (q * v);
+  rot.MM[1][2] = sg2 * v;
+  rot.MM[2][0] = -(sg2 * b);
+  rot.MM[2][1] = sg2 * a;
+  rot.MM[2][2] = cg2;
+}
+
+void stepupdate(Frame& f, const StepParams& p) {
+  StepRotation rot;
+  steprotation(f.PI, p.Tilt, p.Roll, p.Twist, rot);
+  applyrotation<Q>(f, rot, p);
+}
+
+bool usevectors(bool want) {
+  USEVECTORS = want && VECTORS;
+  return USEVECTORS;
+}
+
+bool vectorsinuse() { return USEVECTORS; }
+
+void stepupdatefast(Frame& f, const StepParams& p) {
+  const KeptRotation& kept = rotationof(f.PI, p.Tilt, p.Roll, p.Twist);
+  if (USEVECTORS && kept.rot.general)
+    applyrotationvec(f, kept.lanes, p);
+  else
+    applyrotation<quad::Fast>(f, kept.rot, p);
+}
+
+void framepoints(const Frame& f, Q P[4][3]) { points<Q>(f, P); }
+
+void framepointsfast(const Frame& f, Q P[4][3]) {
+  if (USEVECTORS)
+    framepointsvec(f, P);
+  else
+    points<quad::Fast>(f, P);
+}

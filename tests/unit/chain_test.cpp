@@ -1,0 +1,370 @@
+// The step frame chain: the worked cases of the frame update with their
+// points as written to five decimals, the exact zero test, the closed form of
+// the rotation tables, the fast update against the straightforward one bit
+// for bit, and the superhelix that the example nucleosome's steps wind.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "chain.h"
+#include "quadarith.h"
+#include "quadtest.h"
+#include "records.h"
+#include "steplines.h"
+
+namespace {
+
+using Q = __float128;
+
+using quadtest::hex;
+
+// The four points as the record layer writes them, each coordinate F20.5
+// with its leading blanks dropped: "x y z; x y z; x y z; x y z".
+std::string written(const Q P[4][3]) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      char f[20];
+      rec::putfixed(f, 20, 5, P[i][k]);
+      std::string s(f, 20);
+      out += s.substr(s.find_first_not_of(' '));
+      out += k < 2 ? " " : i < 3 ? "; " : "";
+    }
+  }
+  return out;
+}
+
+StepParams step(Q shift, Q slide, Q rise, Q tilt, Q roll, Q twist) { return {shift, slide, rise, tilt, roll, twist}; }
+
+TEST(Chain, PiIsTheNearestBinary128) {
+  Frame f;
+  startframe(f);
+  EXPECT_EQ(hex(f.PI), hex(2 * acosf128(0)));
+  EXPECT_EQ(hex(f.PI), hex(strtof128("3.14159265358979323846264338327950288419716939937510582097494", nullptr)));
+}
+
+TEST(Chain, WorkedCases) {
+  struct Case {
+    const char* name;
+    std::vector<StepParams> records;
+    const char* points;  // of the last frame
+  };
+  const Case cases[] = {
+      {"six zeros: the identity at the origin",
+       {step(0, 0, 0, 0, 0, 0)},
+       "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00000; 0.00000 0.00000 1.00000"},
+      {"zeros, then a pure twist of 36 with a rise",
+       {step(0, 0, 0, 0, 0, 0), step(0, 0, 3.38Q, 0, 0, 36)},
+       "0.00000 0.00000 3.38000; 0.80902 0.58779 3.38000; -0.58779 0.80902 3.38000; 0.00000 0.00000 4.38000"},
+      {"pure roll: the displacement along the half-rolled frame",
+       {step(0, 1, 3, 0, 30, 0)},
+       "0.77646 1.00000 2.89778; 1.64248 1.00000 2.39778; 0.77646 2.00000 2.89778; 1.27646 1.00000 3.76380"},
+      {"pure tilt",
+       {step(0, 0, 0, 30, 0, 0)},
+       "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 0.86603 0.50000; 0.00000 -0.50000 0.86603"},
+      {"roll, tilt and twist together",
+       {step(0.5Q, -1, 3.3Q, 4, 6, 32)},
+       "0.95215 -0.88592 3.23242; 1.79533 -0.35445 3.15122; 0.42798 -0.03970 3.32814; 1.07174 -0.92406 4.22451"},
+      {"a tilt of 0.01 takes the general update: sin(0.01 degrees) = 0.000175",
+       {step(0, 0, 0, 0.01Q, 0, 0)},
+       "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00017; 0.00000 -0.00017 1.00000"},
+  };
+  for (const Case& c : cases)
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+      Frame plain, fast;
+      startframe(plain);
+      startframe(fast);
+      for (const StepParams& p : c.records) {
+        stepupdate(plain, p);
+        stepupdatefast(fast, p);
+      }
+      Q P[4][3], F[4][3];
+      framepoints(plain, P);
+      framepointsfast(fast, F);
+      EXPECT_EQ(written(P), c.points);
+      EXPECT_EQ(written(F), c.points);
+    }
+  usevectors(true);
+}
+
+TEST(Chain, TenTurnsOfThirtySixDegreesComeBackToTheIdentity) {
+  Frame f;
+  startframe(f);
+  for (int i = 0; i < 10; ++i) stepupdate(f, step(0, 0, 3.38Q, 0, 0, 36));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_LT(fabsf128(f.XYZ[i][j] - (i == j ? 1 : 0)), 1e-30Q) << i << "," << j;
+  Q P[4][3];
+  framepoints(f, P);
+  EXPECT_EQ(written(P).substr(0, 24), "0.00000 0.00000 33.80000");
+}
+
+TEST(Chain, ZeroTiltAndRollOfEitherSignTakeThePureTwist) {
+  // The general update would divide by RT = 0 and spread NaN.
+  Frame ref;
+  startframe(ref);
+  stepupdate(ref, step(0.1Q, 0.2Q, 3.3Q, 0, 0, 35));
+  for (Q tilt : {0.0Q, -0.0Q})
+    for (Q roll : {0.0Q, -0.0Q}) {
+      Frame f;
+      startframe(f);
+      stepupdatefast(f, step(0.1Q, 0.2Q, 3.3Q, tilt, roll, 35));
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hex(f.R[i]), hex(ref.R[i]));
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(hex(f.XYZ[i][j]), hex(ref.XYZ[i][j]));
+      }
+    }
+}
+
+// Rz(t) and Ry(t) as right-handed rotations, M[row][column].
+void rz(Q t, Q M[3][3]) {
+  const Q c = cosf128(t), s = sinf128(t);
+  const Q r[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) M[i][j] = r[i][j];
+}
+void ry(Q t, Q M[3][3]) {
+  const Q c = cosf128(t), s = sinf128(t);
+  const Q r[3][3] = {{c, 0, s}, {0, 1, 0}, {-s, 0, c}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) M[i][j] = r[i][j];
+}
+void times(const Q A[3][3], const Q B[3][3], Q C[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) C[i][j] = A[i][0] * B[0][j] + A[i][1] * B[1][j] + A[i][2] * B[2][j];
+}
+
+TEST(Chain, RotationTablesAgreeWithTheClosedForm) {
+  // T = Rz(tw/2 - phase) Ry(RT) Rz(tw/2 + phase) with MT its transpose, and
+  // MM = Rz(tw/2 - phase) Ry(RT/2) Rz(phase), phase = atan2(tilt, roll).
+  const Q triples[][3] = {{4, 6, 32}, {-3, 1, 36}, {0, -7, 30}, {12, 0, -20}, {-5, -5, 180}, {0.01Q, 0, 0}};
+  Frame f;
+  startframe(f);
+  const Q D = f.PI / 180;
+  for (const auto& t : triples) {
+    StepRotation rot;
+    steprotation(f.PI, t[0], t[1], t[2], rot);
+    ASSERT_TRUE(rot.general);
+    const Q tilt = D * t[0], roll = D * t[1], tw = D * t[2];
+    const Q RT = sqrtf128(tilt * tilt + roll * roll), phase = atan2f128(tilt, roll);
+    Q A[3][3], B[3][3], C[3][3], AB[3][3], T[3][3], MM[3][3];
+    rz(tw / 2 - phase, A);
+    ry(RT, B);
+    rz(tw / 2 + phase, C);
+    times(A, B, AB);
+    times(AB, C, T);
+    ry(RT / 2, B);
+    rz(phase, C);
+    times(A, B, AB);
+    times(AB, C, MM);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        EXPECT_LT(fabsf128(rot.MT[i][j] - T[j][i]), 1e-30Q) << "MT " << i << "," << j;
+        EXPECT_LT(fabsf128(rot.MM[i][j] - MM[i][j]), 1e-30Q) << "MM " << i << "," << j;
+      }
+  }
+}
+
+TEST(Chain, FastUpdateGivesTheSameBits) {
+  // Long chains over pools of triples: a few repeated ones, as in model files,
+  // and more distinct ones than the rotation table keeps at a time. Zeros of
+  // both signs, pure twists and hinge angles near zero included.
+  quadtest::Rng r{42};
+  auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
+  for (int pool : {20, 3000})
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(pool);
+      SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+      std::vector<StepParams> triples;
+      for (int i = 0; i < pool; ++i) {
+        Q tilt = field(800), roll = field(1500), twist = field(4000);
+        if (i % 5 == 1) tilt = roll = 0;
+        if (i % 7 == 2) tilt = -0.0Q;
+        if (i % 11 == 3) roll = i % 2 ? 0.01Q : -0.0Q;
+        triples.push_back(step(0, 0, 0, tilt, roll, twist));
+      }
+      Frame plain, fast;
+      startframe(plain);
+      startframe(fast);
+      for (int n = 0; n < 20000; ++n) {
+        StepParams p = triples[r.below(static_cast<int>(triples.size()))];
+        p.Shift = field(300);
+        p.Slide = field(300);
+        p.Rise = n % 13 == 0 ? -0.0Q : field(500);
+        stepupdate(plain, p);
+        stepupdatefast(fast, p);
+        Q P[4][3], F[4][3];
+        framepoints(plain, P);
+        framepointsfast(fast, F);
+        for (int i = 0; i < 4; ++i)
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(hex(F[i][k]), hex(P[i][k])) << "record " << n;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
+      }
+    }
+  usevectors(true);
+}
+
+// ---------------------------------------------------------------------------
+// The superhelix of the example nucleosome.
+
+using V = std::array<double, 3>;
+V sub(V a, V b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V cross(V a, V b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+V unit(V a) {
+  const double n = std::sqrt(dot(a, a));
+  return {a[0] / n, a[1] / n, a[2] / n};
+}
+
+// Eigenvector of the smallest eigenvalue of a symmetric 3 x 3 matrix, by
+// Jacobi rotations.
+V smallest(std::array<V, 3> a) {
+  std::array<V, 3> v{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    if (std::max({std::fabs(a[0][1]), std::fabs(a[0][2]), std::fabs(a[1][2])}) < 1e-15) break;
+    for (auto [p, q] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+      const double th = 0.5 * std::atan2(2 * a[p][q], a[q][q] - a[p][p]);
+      const double c = std::cos(th), s = std::sin(th);
+      for (int k = 0; k < 3; ++k) {
+        const double x = a[k][p], y = a[k][q];
+        a[k][p] = c * x - s * y;
+        a[k][q] = s * x + c * y;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double x = a[p][k], y = a[q][k];
+        a[p][k] = c * x - s * y;
+        a[q][k] = s * x + c * y;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double x = v[k][p], y = v[k][q];
+        v[k][p] = c * x - s * y;
+        v[k][q] = s * x + c * y;
+      }
+    }
+  }
+  int i = 0;
+  for (int k = 1; k < 3; ++k)
+    if (a[k][k] < a[i][i]) i = k;
+  return {v[0][i], v[1][i], v[2][i]};
+}
+
+struct Superhelix {
+  double turns, radius, pitch;  // pitch < 0: left-handed
+};
+
+// The path averaged over one helical repeat (10 base pairs) follows the
+// double helix's axis; its tangents lie on a cone about the superhelix axis,
+// the direction in which they vary least. A circle fitted to the averaged
+// path seen down that axis gives the centre; the azimuth of each origin about
+// it and the height along the axis give turns, radius and pitch.
+Superhelix superhelix(const std::vector<V>& pts) {
+  const int window = 10;
+  std::vector<V> smooth;
+  for (std::size_t i = 0; i + window <= pts.size(); ++i) {
+    V m{0, 0, 0};
+    for (int j = 0; j < window; ++j)
+      for (int k = 0; k < 3; ++k) m[k] += pts[i + j][k] / window;
+    smooth.push_back(m);
+  }
+  std::vector<V> tangents;
+  for (std::size_t i = 0; i + 1 < smooth.size(); ++i) tangents.push_back(unit(sub(smooth[i + 1], smooth[i])));
+  V mean{0, 0, 0};
+  for (const V& t : tangents)
+    for (int k = 0; k < 3; ++k) mean[k] += t[k] / tangents.size();
+  std::array<V, 3> cov{};
+  for (const V& t : tangents)
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) cov[a][b] += (t[a] - mean[a]) * (t[b] - mean[b]);
+  const V axis = unit(smallest(cov));
+  const V e1 = unit(cross(axis, std::fabs(axis[0]) < 0.9 ? V{1, 0, 0} : V{0, 1, 0}));
+  const V e2 = cross(axis, e1);
+
+  // Circle x^2 + y^2 + D x + E y + F = 0 by least squares, solved by Cramer.
+  double m[3][3] = {}, rhs[3] = {};
+  for (const V& p : smooth) {
+    const double row[3] = {dot(p, e1), dot(p, e2), 1};
+    const double t = -(row[0] * row[0] + row[1] * row[1]);
+    for (int i = 0; i < 3; ++i) {
+      rhs[i] += row[i] * t;
+      for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
+    }
+  }
+  auto det = [](double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  double sol[3];
+  for (int c = 0; c < 3; ++c) {
+    double mc[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) mc[i][j] = j == c ? rhs[i] : m[i][j];
+    sol[c] = det(mc) / det(m);
+  }
+  const double cx = -sol[0] / 2, cy = -sol[1] / 2;
+
+  struct Cyl {
+    double r, phi, z;
+  };
+  auto cylindrical = [&](const std::vector<V>& ps) {
+    std::vector<Cyl> out;
+    double prev = 0, total = 0;
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      const double x = dot(ps[i], e1) - cx, y = dot(ps[i], e2) - cy;
+      const double phi = std::atan2(y, x);
+      if (i > 0) total += std::remainder(phi - prev, 2 * M_PI);
+      prev = phi;
+      out.push_back({std::hypot(x, y), total, dot(ps[i], axis)});
+    }
+    return out;
+  };
+  const auto raw = cylindrical(pts), axial = cylindrical(smooth);
+  Superhelix h{};
+  h.turns = std::fabs(raw.back().phi - raw.front().phi) / (2 * M_PI);
+  for (const Cyl& c : raw) h.radius += c.r / raw.size();
+  double mphi = 0, mz = 0;
+  for (const Cyl& c : axial) {
+    mphi += c.phi / axial.size();
+    mz += c.z / axial.size();
+  }
+  double sfz = 0, sff = 0;
+  for (const Cyl& c : axial) {
+    sfz += (c.phi - mphi) * (c.z - mz);
+    sff += (c.phi - mphi) * (c.phi - mphi);
+  }
+  h.pitch = 2 * M_PI * sfz / sff;
+  return h;
+}
+
+TEST(Chain, ExampleNucleosomeWindsALeftHandedSuperhelix) {
+  // examples/README.md: 1.74 left-handed turns, radius 42.5, pitch 26.0.
+  ASSERT_EQ(opench(1, EXAMPLES_DIR "/nuc147.par", Mode::OLD), 0);
+  Text<80> JUNK;
+  std::int32_t NBP = 0, IDUM = 0;
+  getrec(1, ENDRUN, "A", JUNK);
+  getint(JUNK.view().substr(0, JUNK.index("base-pairs") - 1), NBP);
+  ASSERT_EQ(NBP, 147);
+  getrec(1, ENDRUN, "I4,A20", IDUM, JUNK);
+  getrec(1, ENDRUN, "A20", JUNK);
+  Frame f;
+  startframe(f);
+  std::vector<V> origins;
+  for (int i = 0; i < NBP; ++i) {
+    StepParams p;
+    getstepplain(1, p);
+    stepupdatefast(f, p);
+    origins.push_back({static_cast<double>(f.R[0]), static_cast<double>(f.R[1]), static_cast<double>(f.R[2])});
+  }
+  closech(1);
+  const Superhelix h = superhelix(origins);
+  EXPECT_NEAR(h.turns, 1.74, 0.005);
+  EXPECT_NEAR(h.radius, 42.5, 0.05);
+  EXPECT_NEAR(h.pitch, -26.0, 0.05);  // height falls as the azimuth grows: left-handed
+}
+
+}  // namespace
