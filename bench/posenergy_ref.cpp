@@ -29,7 +29,7 @@ int main() {
     for (int IPOS = 0; IPOS <= NBASES - NDEF; ++IPOS) {
       const double E = energy(SEQ + IPOS, FC, DEFHP, EQHP, NDEF);
       opench(3, FNOUT, Mode::UNKNOWN);
-      putrec(3, "I8,F16.4", IPOS, E);
+      putrec(3, kEnergyRecord, IPOS, E);
     }
   }
   closech(3);

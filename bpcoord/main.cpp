@@ -9,7 +9,6 @@
 // cosine of every record), and with BPCOORD_ONE_LANE, the fast program as it
 // runs without AVX-512. Both must write the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "chain.h"
@@ -24,17 +23,6 @@ Text<80> JUNK;
 std::int32_t NBP = 0;  // stays 0 when the count begins with a comma or slash
 std::int32_t IDUM = 0;
 StepParams STEP;
-
-// STAND-IN until the record layer's I fields take 64-bit items; then this is
-// putrec(kStdout, "I10", COUNT). The same bytes: right-aligned in 10 columns,
-// a minus sign before a negative value, 10 asterisks when it needs more.
-void putcount(std::int64_t COUNT) {
-  char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(COUNT));
-  char field[10];
-  for (int i = 0; i < 10; ++i) field[i] = n > 10 ? '*' : i < 10 - n ? ' ' : digits[i - (10 - n)];
-  putrec(kStdout, "A", std::string_view(field, sizeof field));
-}
 
 }  // namespace
 
@@ -55,7 +43,7 @@ int main() {
   getrec(1, ENDRUN, "A", JUNK);
   const int k = JUNK.index("base-pairs");
   getint(JUNK.view().substr(0, k > 1 ? k - 1 : 0), NBP);
-  putcount(std::int64_t{4} * NBP);
+  putrec(kStdout, "I10", std::int64_t{4} * NBP);  // four times a count of up to 2^31 - 1
   putrec(kStdout, "A", "COMMENT  Vom bpcoord ");
   getrec(1, ENDRUN, "I4,A20", IDUM, JUNK);  // header lines 2 and 3: ignored
   getrec(1, ENDRUN, "A20", JUNK);

@@ -11,11 +11,12 @@ int gete(std::string_view name, double* e, int capacity) {
     cannotopen(name);
     return -2;
   }
+  rec::largepages(e + 1, static_cast<std::size_t>(capacity) * sizeof *e);
   int n = 0;
   std::int32_t offset = 0;
   double energy = 0.0;
   // Read into locals: a line that fails leaves the table as it was.
-  while (getrec(1, TAKEUP, "I8,F16.4", offset, energy) == 0) {
+  while (getrec<kEnergyRecord>(1, TAKEUP, offset, energy) == 0) {
     if (n >= capacity) capacityfail(1, static_cast<long>(n) + 1);
     e[++n] = energy;
   }
@@ -29,7 +30,7 @@ void pute(std::string_view name, const double* e, int last) {
     return;
   }
   for (std::int32_t k = 0; k <= last; ++k) {
-    putrec(1, "I8,F16.4", k, e[k + 1]);
+    putrec(1, kEnergyRecord, k, e[k + 1]);
     if (k == last) break;  // last may be the largest 32-bit value
   }
   closech(1);

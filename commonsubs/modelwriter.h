@@ -24,7 +24,6 @@
 #include <type_traits>
 
 #include "bases.h"
-#include "formatrec_standin.h"  // formatrec, putformatted (until records.h has them)
 #include "records.h"
 
 // Writes the header and records 1..n to channel ch. OCCUPIED[1..n] are the

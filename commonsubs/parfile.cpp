@@ -24,7 +24,7 @@ int gethp(std::string_view name, HPTable& table, basecode* codes) {
   Text<1> sep;
   double v[12];
   for (int i = 1; i <= n; ++i) {
-    getrec(1, ENDRUN, "A3,A1,12F8.2", bp, sep, v);
+    getrec(1, ENDRUN, kParRecordIn, bp, sep, v);
     for (int k = 0; k < kStepParams; ++k) table.row[i][k] = v[6 + k];
     codes[i] = bpnamecode(bp.c);
   }
@@ -53,5 +53,5 @@ void dumphp(int ch, const double* row, int code) {
   double v[12] = {};
   for (int k = 0; k < kStepParams; ++k) v[6 + k] = row[k];
   const Text<3> bp(codebpname(code));
-  putrec(ch, "A3,1X,12F8.2", bp, v);
+  putrec(ch, kParRecord, bp, v);
 }

@@ -18,6 +18,10 @@ inline constexpr char kPlaceholderTitle[] = " title  ";
 inline constexpr char kColumnTitles1[] = "       Shear  Stretch  Stagger";
 inline constexpr char kColumnTitles2[] = " Buckle Prop-Tw Opening   ";
 inline constexpr char kColumnTitles3[] = "Shift  Slide    Rise    Tilt    Roll   Twist";
+// The layouts of a parameter-file record: as written (name, a blank, twelve
+// numbers) and as read (the column after the name is read, not required blank).
+inline constexpr char kParRecord[] = "A3,1X,12F8.2";
+inline constexpr char kParRecordIn[] = "A3,A1,12F8.2";
 static_assert(sizeof kBasePairs - 1 == 11 && sizeof kLibraryTitle - 1 == 40 && sizeof kModelTitle - 1 == 41);
 static_assert(sizeof kPlaceholderTitle - 1 == 8);
 static_assert(sizeof kColumnTitles1 + sizeof kColumnTitles2 + sizeof kColumnTitles3 - 3 == 100);

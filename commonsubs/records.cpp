@@ -1,9 +1,10 @@
 // Channels of the record layer: the console and numbered channels bound to
 // files, their buffers, the open modes with the pending cut, stepping back,
 // the end of a run and run-ending failures. Formatting lives in
-// records_fields.cpp; nothing here formats a field.
+// records_lines.cpp and records_fields.*; nothing here formats a field.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 
 #include "records.h"
-#include "records_fields.h"
 
 namespace {
 
@@ -46,11 +46,12 @@ struct Channel {
   char path[kPathMax] = {};
 };
 
-// Index 0 standard input, 1..4 numbered channels, 5 standard output.
-char gBuffers[6][kBufSize];
+// Index 0 standard input, 1..4 numbered channels, 5 standard output; in large
+// pages where the system offers them.
+alignas(1 << 21) char gBuffers[6][kBufSize];
+const bool gLargeBuffers = (rec::largepages(gBuffers, sizeof gBuffers), true);
 Channel gChan[6];
 char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
-int gSysErr = 0;             // errno of the system call behind a failure
 
 int slot(int ch) {
   if (ch == kStdin) return 0;
@@ -59,7 +60,7 @@ int slot(int ch) {
   return -1;
 }
 
-Channel& chan(int idx) {
+[[gnu::always_inline]] inline Channel& chan(int idx) {
   Channel& c = gChan[idx];
   if (!c.buf) {
     c.buf = gBuffers[idx];
@@ -77,44 +78,67 @@ Channel& chan(int idx) {
   return c;
 }
 
-// Writes the whole buffer out; returns false with gSysErr set on failure.
-bool drain(Channel& c) {
+// A channel's lanes back into the channel: for output its end of buffered
+// text, for input its position, the start of the last line read and the count
+// of lines; and no lane until the next record through the channel's own code
+// opens one again.
+void park(Channel& c) {
+  const int idx = static_cast<int>(&c - gChan);
+  if (idx < 1 || idx > kChannels) return;
+  rec::Lane& out = rec::gLanes[idx];
+  if (out.limit) {
+    c.end = static_cast<int>(out.next - c.buf);
+    out = rec::Lane{};
+  }
+  rec::InLane& in = rec::gInLanes[idx];
+  if (in.end) {
+    c.beg = static_cast<int>(in.next - c.buf);
+    if (in.count > 0) {
+      c.recstart = c.bufpos + (in.last - c.buf);
+      c.line += in.count;
+    }
+    in = rec::InLane{};
+  }
+}
+
+// Writes the whole buffer out; returns 0, or the system's error number.
+int drain(Channel& c) {
+  park(c);
   int done = 0;
   while (done < c.end) {
     const ssize_t n = ::write(c.fd, c.buf + done, static_cast<size_t>(c.end - done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      gSysErr = errno;
-      return false;
+      return errno;
     }
     done += static_cast<int>(n);
   }
   c.bufpos += c.end;
   c.end = 0;
-  return true;
+  return 0;
 }
 
 void flushchan(int idx, Channel& c);
 
-// Switches a channel to writing at its logical position.
-bool startwriting(Channel& c) {
-  if (c.state == State::writing) return true;
+// Switches a channel to writing at its logical position; returns 0, or the
+// system's error number.
+int startwriting(Channel& c) {
+  park(c);
+  if (c.state == State::writing) return 0;
   if (c.state == State::reading) {
     const long long pos = c.bufpos + c.beg;
-    if (::lseek(c.fd, pos, SEEK_SET) < 0) {
-      gSysErr = errno;
-      return false;
-    }
+    if (::lseek(c.fd, pos, SEEK_SET) < 0) return errno;
     c.bufpos = pos;
   }
   c.beg = c.end = 0;
   c.state = State::writing;
-  return true;
+  return 0;
 }
 
 // Reads one line. Returns 0 with the line (without its line feed), kEOF when
-// no line is left, or F_READ.
-int readline(int idx, Channel& c, std::string_view& line) {
+// no line is left, or F_READ with err set to the system's error number.
+int readline(int idx, Channel& c, std::string_view& line, int& err) {
+  park(c);
   if (c.state == State::writing) {
     flushchan(idx, c);
     c.state = State::idle;
@@ -129,7 +153,7 @@ int readline(int idx, Channel& c, std::string_view& line) {
   long long start = c.bufpos + c.beg;
   for (;;) {
     const char* from = c.buf + c.beg;
-    const void* lf = std::memchr(from, '\n', static_cast<size_t>(c.end - c.beg));
+    const void* lf = rec::findlf(from, c.buf + c.end);
     if (lf || (c.eof && (c.beg < c.end || toolong))) {
       const int len = lf ? static_cast<int>(static_cast<const char*>(lf) - from) : c.end - c.beg;
       c.recstart = start;
@@ -165,7 +189,7 @@ int readline(int idx, Channel& c, std::string_view& line) {
     const ssize_t n = ::read(c.fd, c.buf + c.end, static_cast<size_t>(kBufSize - c.end));
     if (n < 0) {
       if (errno == EINTR) continue;
-      gSysErr = errno;
+      err = errno;
       return F_READ;
     }
     if (n == 0) c.eof = true;
@@ -194,11 +218,15 @@ void writeerr(const char* s) {
   }
 }
 
-[[noreturn]] void failwith(int failure, const char* unit, const char* path, long line, int col) {
+// A run-ending failure: standard output flushed first, so that both streams
+// read in order; then the line of the system error that came with the failure
+// (syserr, when not 0) and the diagnostic; every channel flushed and closed.
+[[noreturn]] void failwith(int failure, int syserr, const char* unit, const char* path, long line, int col) {
+  if (gChan[5].state == State::writing) drain(gChan[5]);  // a failure to do so is not this one's
   char msg[kPathMax + 512];
   const char* tag = program_invocation_short_name;
-  if (gSysErr) {
-    std::snprintf(msg, sizeof msg, "%s: system error: %s\n", tag, std::strerror(gSysErr));
+  if (syserr) {
+    std::snprintf(msg, sizeof msg, "%s: system error: %s\n", tag, std::strerror(syserr));
     writeerr(msg);
   }
   int n = std::snprintf(msg, sizeof msg, "%s: severe (%d): %s, unit %s, file %s", tag, failure,
@@ -217,9 +245,19 @@ void writeerr(const char* s) {
   std::_Exit(failure);
 }
 
+// A run-ending failure of a channel, with the system's error number behind it
+// (0 for none).
+[[noreturn]] void failchan(int failure, int ch, int syserr, long line = 0, int col = 0) {
+  const int idx = slot(ch);
+  char unit[16];
+  std::snprintf(unit, sizeof unit, "%d", ch);
+  const char* path = idx >= 0 && gChan[idx].path[0] ? gChan[idx].path : "(none)";
+  failwith(failure, syserr, unit, path, line, col);
+}
+
 void flushchan(int idx, Channel& c) {
   if (c.state != State::writing) return;
-  if (!drain(c)) failrun(F_WRITE, idx == 5 ? kStdout : idx);
+  if (const int err = drain(c)) failchan(F_WRITE, idx == 5 ? kStdout : idx, err);
 }
 
 int trimmed(std::string_view name, std::string_view& out) {
@@ -232,14 +270,13 @@ int trimmed(std::string_view name, std::string_view& out) {
   return 0;
 }
 
-// Full path of a name for messages: the working directory joined with a
-// relative name.
+// The name's full path, for messages only: the working directory joined with
+// a relative name (the name alone when the working directory is unknown).
 void fullpath(std::string_view name, char* path) {
   path[0] = 0;
-  if (name.empty() || name[0] != '/') {
-    if (!::getcwd(path, kPathMax / 2)) std::strcpy(path, ".");
-    std::strcat(path, "/");
-  }
+  const std::size_t room = kPathMax - name.size() - 2;  // names hold at most kPathMax / 2
+  if ((name.empty() || name[0] != '/') && ::getcwd(path, room)) std::strcat(path, "/");
+  else path[0] = 0;
   std::strncat(path, name.data(), name.size());
 }
 
@@ -299,22 +336,32 @@ int opench(int ch, std::string_view name, Mode mode) {
     return F_NAME;
   }
   fullpath(nm, c.path);
+  // The name as given, not the full path: a relative name then opens whatever
+  // the length of the working directory's path and the permissions of the
+  // folders above it.
+  std::memcpy(c.name, nm.data(), nm.size());
+  c.name[nm.size()] = 0;
 
   int fd = -1;
   bool writable = true;
   switch (mode) {
-    case Mode::OLD:
-      fd = ::open(c.path, O_RDWR | O_CLOEXEC);
-      if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
-        fd = ::open(c.path, O_RDONLY | O_CLOEXEC);
+    case Mode::OLD: {
+      // Only a regular file is opened for writing as well: a pipe held open
+      // for writing would never reach its end.
+      struct stat st {};
+      const bool regular = ::stat(c.name, &st) != 0 || S_ISREG(st.st_mode);
+      if (regular) fd = ::open(c.name, O_RDWR | O_CLOEXEC);
+      if (!regular || (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR))) {
+        fd = ::open(c.name, O_RDONLY | O_CLOEXEC);
         writable = false;
       }
       break;
+    }
     case Mode::NEW:
-      fd = ::open(c.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = ::open(c.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       break;
     case Mode::UNKNOWN:
-      fd = ::open(c.path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      fd = ::open(c.name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       break;
   }
   if (fd < 0) {
@@ -338,7 +385,6 @@ int opench(int ch, std::string_view name, Mode mode) {
   c.eof = false;
   c.recstart = 0;
   c.line = 0;
-  std::memcpy(c.name, nm.data(), nm.size());
   c.namelen = static_cast<int>(nm.size());
   return 0;
 }
@@ -348,30 +394,26 @@ void closech(int ch) {
   Channel& c = chan(ch);
   c.openfail = 0;
   if (!c.open) return;
+  park(c);
   flushchan(ch, c);
   const int fd = c.fd;
   c.open = false;
   c.fd = -1;
   c.state = State::idle;
   c.namelen = 0;
-  if (::close(fd) != 0) {
-    gSysErr = errno;
-    failrun(F_CLOSE, ch);
-  }
+  if (::close(fd) != 0) failchan(F_CLOSE, ch, errno);
 }
 
 void backrec(int ch) {
   const int idx = slot(ch);
   if (idx < 1 || idx > kChannels) return;
   Channel& c = chan(idx);
+  park(c);
   if (!c.open || c.state != State::reading) return;
   if (c.recstart >= c.bufpos && c.recstart <= c.bufpos + c.end) {
     c.beg = static_cast<int>(c.recstart - c.bufpos);
   } else {
-    if (::lseek(c.fd, c.recstart, SEEK_SET) < 0) {
-      gSysErr = errno;
-      failrun(F_BACKSPACE, ch);
-    }
+    if (::lseek(c.fd, c.recstart, SEEK_SET) < 0) failchan(F_BACKSPACE, ch, errno);
     c.bufpos = c.recstart;
     c.beg = c.end = 0;
     c.eof = false;
@@ -385,14 +427,7 @@ void endrun() {
   std::exit(0);
 }
 
-void failrun(int failure, int ch, long line, int col) {
-  const int idx = slot(ch);
-  char unit[16];
-  std::snprintf(unit, sizeof unit, "%d", ch);
-  if (idx < 0) failwith(failure, unit, "(none)", line, col);
-  Channel& c = chan(idx);
-  failwith(failure, unit, c.path[0] ? c.path : "(none)", line, col);
-}
+void failrun(int failure, int ch, long line, int col) { failchan(failure, ch, 0, line, col); }
 
 void capacityfail(int ch, long line) { failrun(F_CAPACITY, ch, line); }
 
@@ -402,103 +437,111 @@ void getint(std::string_view text, std::int32_t& value) {
   char shown[128];
   const std::size_t n = text.size() < 100 ? text.size() : 100;
   std::snprintf(shown, sizeof shown, "\"%.*s\"", static_cast<int>(n), text.data());
-  failwith(st, "internal", shown, 0, 0);
+  failwith(st, 0, "internal", shown, 0, 0);
 }
 
 namespace rec {
 
-char* reserve(int ch, int total) {
+Lane gLanes[5];
+InLane gInLanes[5];
+
+char* reservecall(int ch, int total) {
   const int idx = slot(ch);
   if (idx <= 0) failrun(F_WRITE, ch);
   Channel& c = chan(idx);
   if (!c.open) failrun(c.openfail ? c.openfail : F_WRITE, ch);
   if (!c.writable) failrun(F_WRITE, ch);
-  if (!startwriting(c)) failrun(F_WRITE, ch);
+  if (const int err = startwriting(c)) failchan(F_WRITE, ch, err);
   if (total > kBufSize - c.end) flushchan(idx, c);
   return c.buf + c.end;
 }
 
-void commit(int ch, int total) {
-  Channel& c = gChan[slot(ch)];
+void commitcall(int ch, int total) {
+  const int idx = slot(ch);
+  Channel& c = gChan[idx];
   c.end += total;
   if (c.pendingcut) {
     // The first record of this opening: the file ends after it from now on.
     c.pendingcut = false;
-    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) {
-      gSysErr = errno;
-      failrun(F_WRITE, ch);
-    }
+    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) failchan(F_WRITE, ch, errno);
   }
+  if (idx >= 1 && idx <= kChannels) gLanes[idx] = Lane{c.buf + c.end, c.buf + kBufSize};
 }
 
-void put(int ch, const Layout& l, const Item* items) {
-  const int len = reclen(l, items);
-  const int total = len + (l.open ? 0 : 1);
+void put(int ch, const Plan& p, const Item* items) {
+  const int len = reclen(p, items);
+  const int total = len + (p.open ? 0 : 1);
   char* out = reserve(ch, total);
-  format(out, l, items);
-  if (!l.open) out[len] = '\n';
+  format(out, p, items);
+  if (!p.open) out[len] = '\n';
   commit(ch, total);
 }
 
-namespace {
-// Parsed layouts, found by the address of their text: a text in static storage
-// never changes, so its address names it. Open addressing without eviction:
-// each layout of a program is parsed once (a program has far fewer layout
-// texts than slots; were the table ever full, a layout would be parsed anew
-// for each record, which costs time, never a wrong layout).
-struct ParsedLayout {
-  const char* text = nullptr;
-  int len = 0;
-  Layout l;
-};
-constexpr int kParsedBits = 9;
-constexpr int kParsedSlots = 1 << kParsedBits;
-ParsedLayout gParsed[kParsedSlots];
-Layout gScratchLayout;
-}  // namespace
-
-const Layout& layoutof(const char* text, int len) {
-  const std::uint64_t key = reinterpret_cast<std::uintptr_t>(text);
-  unsigned h = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kParsedBits));
-  for (int probe = 0; probe < kParsedSlots; ++probe, h = (h + 1) & (kParsedSlots - 1)) {
-    ParsedLayout& p = gParsed[h];
-    if (p.text == text && p.len == len) return p.l;
-    if (!p.text) {
-      p.l = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
-      p.text = text;
-      p.len = len;
-      return p.l;
-    }
-  }
-  gScratchLayout = parse_layout(std::string_view(text, static_cast<std::size_t>(len)));
-  return gScratchLayout;
-}
-
-int get(int ch, Fail fail, const Layout& l, Item* items) {
+int nextlinecall(int ch, bool endrun, std::string_view& line) {
   const int idx = slot(ch);
   if (idx < 0 || idx == 5) {
-    if (fail == ENDRUN) failrun(F_READ, ch);
+    if (endrun) failrun(F_READ, ch);
     return F_READ;
   }
   Channel& c = chan(idx);
   if (!c.open) {
-    if (fail == ENDRUN) failrun(c.openfail ? c.openfail : F_READ, ch);
-    return c.openfail ? c.openfail : F_READ;
+    const int st = c.openfail ? c.openfail : F_READ;
+    if (endrun) failrun(st, ch);
+    return st;
   }
   if (idx == 0) flushchan(5, chan(5));  // a prompt is out before its answer is read
-  std::string_view line;
-  const int st = readline(idx, c, line);
+  int err = 0;
+  const int st = readline(idx, c, line, err);
   if (st != 0) {
-    if (fail == ENDRUN) failrun(st == kEOF ? F_ENDFILE : st, ch, c.line + 1);
+    // Taken up, the system's error goes with the status; it ends the run only here.
+    if (endrun) failchan(st == kEOF ? F_ENDFILE : st, ch, err, c.line + 1);
     return st;
   }
   ++c.line;
+  if (idx >= 1 && idx <= kChannels) gInLanes[idx] = InLane{c.buf + c.beg, c.buf + c.end};
+  return 0;
+}
+
+void convertfail(int ch, int col) {
+  Channel& c = gChan[slot(ch)];
+  park(c);
+  failrun(F_CONVERT, ch, c.line, col);
+}
+
+int get(int ch, bool endrun, const Plan& p, Item* items) {
+  std::string_view line;
+  if (const int st = nextline(ch, endrun, line)) return st;
   int col = 0;
-  const int sc = scan(line, l, items, col);
-  if (sc != 0 && fail == ENDRUN) failrun(sc, ch, c.line, col);
+  const int sc = scan(line, p, items, col);
+  if (sc != 0 && endrun) convertfail(ch, col);
   return sc;
 }
 
 void flushout() { flushchan(5, chan(5)); }
 
+void largepages(void* table, std::size_t bytes) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(table) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(table) + bytes) & ~(page - 1);
+  // A refusal (no such pages, a kernel without them) costs only speed.
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace rec
+
+void putformatted(int ch, const char* text, int len) {
+  // Piece by piece, each filling the room the buffer has. No text is no
+  // record: a reused file is not cut for it.
+  if (len <= 0) return;
+  do {
+    rec::reservecall(ch, 0);  // the checks of a record; the channel is writing
+    const int idx = slot(ch);
+    Channel& c = gChan[idx];
+    if (c.end == kBufSize) flushchan(idx, c);
+    const int piece = len < kBufSize - c.end ? len : kBufSize - c.end;
+    std::memcpy(c.buf + c.end, text, static_cast<std::size_t>(piece));
+    rec::commitcall(ch, piece);
+    text += piece;
+    len -= piece;
+  } while (len > 0);
+}

@@ -4,11 +4,16 @@
 //   putrec(ch, "A,I8", " read ", n);                  write one record
 //   int st = getrec(ch, TAKEUP, "I8", n);             read one; st 0, -1 (end of file) or a failure
 //   getrec(1, ENDRUN, "A3,A1,12F8.2", name, sep, six, row);   a failure ends the run
+//   putrec<"I8,F16.4">(3, pos, e);                    compiled forms, for records written or read
+//   getrec<"I8,F16.4">(1, TAKEUP, pos, e);            millions of times
+//   int n = formatrec<"I8,F16.4">(buf, pos, e);       one record's text into a buffer, for copying
+//   putformatted(3, buf, n);                          ... and handed to a channel
 //
 // Layouts are checked against their items while compiling: a layout whose
-// fields do not match the items does not build. Items are 32-bit integers,
-// doubles, binary128 values (__float128), fixed-length texts (Text<N>), arrays
-// of numbers (one field per element) and, on output only, string literals.
+// fields do not match the items does not build. Items are 32- and 64-bit
+// integers, doubles, binary128 values (__float128), fixed-length texts
+// (Text<N>), arrays of numbers (one field per element) and, on output only,
+// string literals.
 //
 // Channels: kStdin, kStdout (always open) and 1..4, each bound to a named file
 // by opench. Run-ending failures write one line on standard error, flush and
@@ -20,7 +25,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "records_layout.h"
+#include "records_internal.h"
 
 // ---------------------------------------------------------------------------
 // Fixed-length texts. A new text holds zero characters, not blanks. Assigning a
@@ -109,10 +114,12 @@ enum Failure : int {
 };
 const char* failuremessage(int failure);
 
-// Opens channel ch (1..4) on the named file (leading and trailing blanks
-// dropped, relative to the working directory). Returns 0 or a failure number;
-// a failed open leaves the channel closed. Reopening on the same name only
-// flushes.
+// Opens channel ch (1..4) on the named file: leading and trailing blanks are
+// dropped, and the name is opened as given (a relative name from the working
+// directory); its full path is kept for messages. OLD opens a regular file
+// for reading and writing when it may, anything else (a pipe, a device) for
+// reading only. Returns 0 or a failure number; a failed open leaves the
+// channel closed. Reopening on the same name only flushes.
 int opench(int ch, std::string_view name, Mode mode);
 // Flushes and closes; closing a closed channel does nothing.
 void closech(int ch);
@@ -133,181 +140,20 @@ void backrec(int ch);
 void getint(std::string_view text, std::int32_t& value);
 
 // ---------------------------------------------------------------------------
-// Items and the layout check.
+// Records.
+
 namespace rec {
-
-// One item of a record at run time: one data field each.
-struct Item {
-  char kind;  // 'i' int32, 'd' double, 'q' binary128, 't' text, 'c' const text
-  int len;    // text length
-  void* p;
-};
-
-// Reports a layout that does not fit its items. Deliberately not constexpr:
-// reaching it while compiling stops the build at the offending call.
-void layout_error(const char* why);
-
-template <class T>
-struct traits {
-  static constexpr int count = 0;  // not an item type
-};
-template <>
-struct traits<std::int32_t> {
-  static constexpr int count = 1;
-  static constexpr char kind = 'i';
-  static constexpr int len = 0;
-};
-template <>
-struct traits<double> {
-  static constexpr int count = 1;
-  static constexpr char kind = 'd';
-  static constexpr int len = 0;
-};
-template <>
-struct traits<__float128> {
-  static constexpr int count = 1;
-  static constexpr char kind = 'q';
-  static constexpr int len = 0;
-};
-template <int N>
-struct traits<Text<N>> {
-  static constexpr int count = 1;
-  static constexpr char kind = 't';
-  static constexpr int len = N;
-};
-// A string literal: output only.
-template <std::size_t N>
-struct traits<char[N]> {
-  static constexpr int count = 1;
-  static constexpr char kind = 'c';
-  static constexpr int len = static_cast<int>(N) - 1;
-};
-template <>
-struct traits<std::string_view> {
-  static constexpr int count = 1;
-  static constexpr char kind = 'c';
-  static constexpr int len = -1;  // known only at run time
-};
-// Arrays of numbers: one field per element.
-template <class T, std::size_t N>
-  requires(traits<T>::count == 1 && traits<T>::kind != 'c')
-struct traits<T[N]> {
-  static constexpr int count = static_cast<int>(N);
-  static constexpr char kind = traits<T>::kind;
-  static constexpr int len = traits<T>::len;
-};
-template <class T, std::size_t N>
-  requires(traits<T>::count == 1 && traits<T>::kind != 'c')
-struct traits<std::array<T, N>> : traits<T[N]> {};
-
-struct Slot {
-  char kind;
-  int len;
-};
-
-template <class... T>
-consteval void check(const Layout& l, bool output) {
-  if (l.error) layout_error(l.error);
-  constexpr int nslots = (0 + ... + traits<std::remove_cv_t<T>>::count);
-  constexpr bool known = ((traits<std::remove_cv_t<T>>::count > 0) && ... && true);
-  if (!known) layout_error("item of a type no field takes");
-  Slot s[nslots > 0 ? nslots : 1]{};
-  int k = 0;
-  (
-      [&] {
-        using U = std::remove_cv_t<T>;
-        for (int i = 0; i < traits<U>::count; ++i) s[k++] = Slot{traits<U>::kind, traits<U>::len};
-      }(),
-      ...);
-  int used = 0;
-  for (int i = 0; i < l.n; ++i) {
-    const Field& f = l.f[i];
-    if (f.code == 'X') {
-      if (!output) layout_error("nX is not used on input");
-      continue;
-    }
-    if (used == nslots) layout_error("more fields than items");
-    const Slot it = s[used++];
-    switch (f.code) {
-      case 'A':
-        if (it.kind != 't' && it.kind != 'c') layout_error("A field needs a text item");
-        if (!output && it.kind == 'c') layout_error("input into a constant text");
-        if (f.w > 0 && output && it.len != f.w) layout_error("Aw writes only texts of exactly w characters");
-        if (f.w > 0 && !output && it.len < f.w) layout_error("Aw reads into a text of at least w characters");
-        break;
-      case 'I':
-        if (it.kind != 'i') layout_error("I field needs a 32-bit integer item");
-        break;
-      case 'F':
-      case 'D':
-        if (output && f.code == 'D') layout_error("D is not used on output");
-        if (it.kind != 'd' && it.kind != 'q') layout_error("F and D fields need a double or binary128 item");
-        break;
-    }
-  }
-  if (used != nslots) layout_error("more items than fields");
-}
-
-// A layout is checked against its items while compiling and carried as the
-// address of its text, which lies in static storage for the whole run (a
-// literal or a constexpr array): a record then passes two words, not a whole
-// Layout built afresh for every line. layoutof parses each text once.
-template <bool Output, class... T>
-struct CheckedLayout {
-  const char* text;
-  int len;
-  template <std::size_t N>
-  consteval CheckedLayout(const char (&s)[N]) : text(s), len(static_cast<int>(N) - 1) {
-    check<T...>(parse_layout(std::string_view(s, N - 1)), Output);
-  }
-};
-template <class... T>
-using OutLayout = CheckedLayout<true, T...>;
-template <class... T>
-using InLayout = CheckedLayout<false, T...>;
-
-// The parsed layout of a text in static storage, parsed on its first use.
-const Layout& layoutof(const char* text, int len);
-
-template <class... T>
-constexpr int nitems = (0 + ... + traits<std::remove_cv_t<T>>::count);
-
-// Fills items from the arguments, arrays element by element.
-template <class T>
-inline void additem(Item*& out, const T& v) {
-  using U = std::remove_cv_t<T>;
-  if constexpr (std::is_array_v<U>) {
-    for (const auto& e : v) additem(out, e);
-  } else if constexpr (requires { typename std::tuple_size<U>::type; }) {
-    for (const auto& e : v) additem(out, e);
-  } else if constexpr (std::is_same_v<U, std::string_view>) {
-    *out++ = Item{'c', static_cast<int>(v.size()), const_cast<char*>(v.data())};
-  } else if constexpr (traits<U>::kind == 't') {
-    *out++ = Item{'t', U::size(), const_cast<char*>(v.c)};
-  } else {
-    *out++ = Item{traits<U>::kind, 0, const_cast<U*>(&v)};
-  }
-}
-template <std::size_t N>
-inline void additem(Item*& out, const char (&v)[N]) {
-  *out++ = Item{'c', static_cast<int>(N) - 1, const_cast<char*>(v)};
-}
-
-// The record layer proper (records.cpp); items in layout order.
-void put(int ch, const Layout& l, const Item* items);
-int get(int ch, Fail fail, const Layout& l, Item* items);
 // Writes out what standard output holds so far.
 void flushout();
-
 }  // namespace rec
 
 // Writes one record to a channel (kStdout or 1..4). Failures end the run.
 template <class... T>
 inline void putrec(int ch, rec::OutLayout<std::type_identity_t<T>...> layout, const T&... items) {
-  rec::Item it[rec::nitems<T...> > 0 ? rec::nitems<T...> : 1];
+  rec::Item it[rec::Items<T...>::n > 0 ? rec::Items<T...>::n : 1];
   rec::Item* p = it;
   (rec::additem(p, items), ...);
-  rec::put(ch, rec::layoutof(layout.text, layout.len), it);
+  rec::put(ch, layout.plan(), it);
 }
 
 // Reads one record from a channel (kStdin or 1..4) into the items. With TAKEUP
@@ -316,9 +162,52 @@ inline void putrec(int ch, rec::OutLayout<std::type_identity_t<T>...> layout, co
 // end of file ends the run.
 template <class... T>
 inline int getrec(int ch, Fail fail, rec::InLayout<std::type_identity_t<T>...> layout, T&... items) {
-  rec::Item it[rec::nitems<T...> > 0 ? rec::nitems<T...> : 1];
+  rec::Item it[rec::Items<T...>::n > 0 ? rec::Items<T...>::n : 1];
   rec::Item* p = it;
   (rec::additem(p, items), ...);
-  return rec::get(ch, fail, rec::layoutof(layout.text, layout.len), it);
+  return rec::get(ch, fail == ENDRUN, layout.plan(), it);
 }
-#include "records_compiled.h"
+
+// The compiled form of putrec, with the layout as a template argument:
+// the same bytes as putrec(ch, "I8,F16.4", pos, e), with every width and
+// column a constant. Texts must have a length known while compiling.
+template <rec::LayoutText L, class... T>
+inline void putrec(int ch, const T&... items) {
+  using C = rec::Compiled<L, T...>;
+  char* out = rec::reserve(ch, C::total);
+  C::write(out, items...);
+  rec::commit(ch, C::total);
+}
+
+// The compiled form of getrec, with the layout as a template argument: the
+// same as getrec(ch, fail, "I8,F16.4", pos, e), with every column a constant.
+template <rec::LayoutText L, class... T>
+inline int getrec(int ch, Fail fail, T&... items) {
+  std::string_view line;
+  if (const int st = rec::nextline(ch, fail == ENDRUN, line)) return st;
+  int col = 0;
+  const int sc = rec::CompiledIn<L, T...>::read(line, col, items...);
+  if (sc != 0 && fail == ENDRUN) rec::convertfail(ch, col);
+  return sc;
+}
+
+// Writes one record's text into out and returns its length: exactly the bytes
+// putrec<L>(ch, items...) hands to its channel, the line feed included (none
+// when the layout ends with $). out must hold formatbound<L, T...> characters.
+template <rec::LayoutText L, class... T>
+inline int formatrec(char* out, const T&... items) {
+  using C = rec::Compiled<L, T...>;
+  C::write(out, items...);
+  return C::total;
+}
+
+// The length formatrec<L> gives for items of these types, while compiling
+// (exact: every field of the compiled form has a constant width).
+template <rec::LayoutText L, class... T>
+inline constexpr int formatbound = rec::Compiled<L, std::remove_cvref_t<T>...>::total;
+
+// Hands already formatted whole records (one or several, each ending with its
+// line feed, e.g. formatrec results one after another) to an output channel,
+// with putrec's buffering, cut of a reused file, failures and behaviour after
+// a failed open. An empty text (len 0) does nothing.
+void putformatted(int ch, const char* text, int len);

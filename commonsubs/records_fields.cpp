@@ -1,5 +1,5 @@
-// Numbers to and from fixed columns, and whole records formatted and scanned,
-// all in caller's buffers. No allocation, no I/O.
+// Numbers to and from fixed columns, in caller's buffers: the parts of the
+// field writers and readers that are not inline. No allocation, no I/O.
 //
 // Output rounds the exact binary value (ties to even) before the width is
 // decided, since a carry can add a digit. Input scans a field into sign,
@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace rec {
@@ -87,14 +88,6 @@ struct FixedFormats {
 };
 constexpr FixedFormats kFixedFormats;
 
-using u128 = unsigned __int128;
-
-// 5^0 .. 5^16.
-constexpr std::uint64_t kPow5[17] = {1,          5,           25,           125,          625,
-                                     3125,       15625,       78125,        390625,       1953125,
-                                     9765625,    48828125,    244140625,    1220703125,   6103515625,
-                                     30517578125, 152587890625};
-
 // Digits of n, least significant first, into buf; returns the count.
 int revdigits(u128 n, char* buf) {
   int k = 0;
@@ -116,85 +109,26 @@ int revdigits(u128 n, char* buf) {
   return k;
 }
 
-// The value m 2^e rounded to d decimals, as the integer n = round(m 5^d
-// 2^(e+d)), ties to even, computed exactly. Needs m 5^d < 2^127 (a double with
-// d <= 16, a binary128 value with d <= 6). False when n needs more than 128
-// bits.
-bool roundexact(u128 m, int e, int d, u128& n) {
-  const u128 p = m * kPow5[d];
-  const int s = e + d;
-  if (p >> 63 == 0 && s < 0) {
-    // The common case of a modest double, in 64-bit arithmetic.
-    const std::uint64_t p64 = static_cast<std::uint64_t>(p);
-    const int r = -s;
-    if (r >= 64) {
-      n = 0;  // p / 2^r < 1/2
-    } else {
-      std::uint64_t q = p64 >> r;
-      const std::uint64_t rem = p64 & ((std::uint64_t{1} << r) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (r - 1);
-      if (rem > half || (rem == half && (q & 1) != 0)) ++q;
-      n = q;
-    }
-  } else if (s >= 0) {
-    if (s >= 128 || (s > 0 && (p >> (128 - s)) != 0)) return false;
-    n = p << s;
-  } else {
-    const int r = -s;
-    if (r >= 128) {
-      n = 0;  // p / 2^r < 1/2
-    } else {
-      n = p >> r;
-      const u128 rem = p & ((static_cast<u128>(1) << r) - 1);
-      const u128 half = static_cast<u128>(1) << (r - 1);
-      if (rem > half || (rem == half && (n & 1) != 0)) ++n;
-    }
-  }
-  return true;
-}
-
-// A double as m 2^e.
-void splitdouble(double v, std::uint64_t& m, int& e, bool& neg) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  const int bexp = static_cast<int>((bits >> 52) & 0x7ff);
-  const std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
-  m = bexp == 0 ? frac : frac | (std::uint64_t{1} << 52);
-  e = (bexp == 0 ? 1 : bexp) - 1023 - 52;
-  neg = (bits >> 63) != 0;
-}
-
 // Exact Fw.d of the value m 2^e with its sign, without printf. False when the
 // digits need more than 128 bits (the caller then takes the general path).
 bool fixedexact(char* out, int w, int d, bool neg, u128 m, int e) {
   u128 n;
   if (!roundexact(m, e, d, n)) return false;
-  // Text: [-] integer part (at least one digit) . d decimals.
-  char tmp[48];
-  char* const end = tmp + sizeof tmp;
-  char* digits;
-  if (n <= UINT64_MAX) {
-    digits = digitsbefore(end, static_cast<std::uint64_t>(n), d + 1);
-  } else {
-    char rev[48];
-    const int k = revdigits(n, rev);
-    digits = end - k;
-    for (int i = 0; i < k; ++i) digits[i] = rev[k - 1 - i];
-  }
-  const int k = static_cast<int>(end - digits);
   const bool minus = neg && n != 0;
-  const int len = (minus ? 1 : 0) + k + 1;
-  if (len > w) {
-    stars(out, w);
+  if (n >> 64 == 0) {
+    putfixeddigits(out, w, d, static_cast<std::uint64_t>(n), minus);
     return true;
   }
-  char* o = out;
-  std::memset(o, ' ', static_cast<std::size_t>(w - len));
-  o += w - len;
+  // Twenty digits or more, so more than d + 1: [-] integer part . d decimals.
+  char rev[48];
+  const int k = revdigits(n, rev);
+  char text[48];
+  char* o = text;
   if (minus) *o++ = '-';
-  std::memcpy(o, digits, static_cast<std::size_t>(k - d));
-  o += k - d;
+  for (int i = k - 1; i >= d; --i) *o++ = rev[i];
   *o++ = '.';
-  std::memcpy(o, digits + (k - d), static_cast<std::size_t>(d));
+  for (int i = d - 1; i >= 0; --i) *o++ = rev[i];
+  rightalign(out, w, text, static_cast<int>(o - text));
   return true;
 }
 
@@ -383,44 +317,11 @@ ScanError tofloat128(const Decimal& x, __float128& v) {
   return ScanError::none;
 }
 
-// ---------------------------------------------------------------------------
-// Whole records.
-
-// Columns [pos, pos + w) of the line; what lies past its end is absent, which
-// the numeric fields treat as blanks.
-std::string_view columns(std::string_view line, int pos, int w) {
-  const std::size_t p = static_cast<std::size_t>(pos);
-  if (p >= line.size()) return {};
-  return line.substr(p, static_cast<std::size_t>(w));
-}
-
-int fieldwidth(const Field& f, const Item& it) { return f.code == 'A' && f.w < 0 ? it.len : f.w; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
-bool roundfixed(double v, int d, std::uint64_t& n, bool& neg) {
-  if (d < 0 || d > 16 || !std::isfinite(v)) return false;
-  std::uint64_t m;
-  int e;
-  splitdouble(v, m, e, neg);
-  u128 r;
-  if (!roundexact(m, e, d, r) || r > UINT64_MAX) return false;
-  n = static_cast<std::uint64_t>(r);
-  return true;
-}
-
-void putint(char* out, int w, std::int32_t v) {
-  char tmp[12];
-  char* const end = tmp + sizeof tmp;
-  const std::uint32_t u = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  char* p = digitsbefore(end, u, 1);
-  if (v < 0) *--p = '-';
-  rightalign(out, w, p, static_cast<int>(end - p));
-}
-
-void putfixed(char* out, int w, int d, double v) {
+void putfixedwide(char* out, int w, int d, double v) {
   if (!std::isfinite(v)) {
     putspecial(out, w, std::isnan(v), std::signbit(v));
     return;
@@ -477,7 +378,13 @@ void putfixed(char* out, int w, int d, __float128 v) {
   putfixedtext(out, w, buf, n);
 }
 
-ScanError getintfield(std::string_view cols, std::int32_t& v) {
+namespace {
+// An optional sign and digits, blanks ignored (empty or a sign only is 0),
+// within the range of I.
+template <class I>
+ScanError getinteger(std::string_view cols, I& v) {
+  constexpr std::uint64_t kMax = std::numeric_limits<I>::max();
+  const std::uint64_t limit = kMax + 1;  // the magnitude of the least value
   const std::size_t n = cols.size();
   std::size_t i = 0;
   auto next = [&]() -> int {
@@ -490,20 +397,26 @@ ScanError getintfield(std::string_view cols, std::int32_t& v) {
     neg = c == '-';
     c = next();
   }
-  // Magnitude up to 2^31 (the negative limit); anything beyond is overflow.
-  std::int64_t mag = 0;
+  std::uint64_t mag = 0;
   bool big = false;
   for (; isdig(c); c = next()) {
-    if (!big) {
-      mag = mag * 10 + (c - '0');
-      if (mag > 2'147'483'648LL) big = true;
+    if (big) continue;
+    if (mag > limit / 10) {
+      big = true;  // ten times it passes the limit
+    } else {
+      mag = mag * 10 + static_cast<unsigned>(c - '0');
+      big = mag > limit;
     }
   }
   if (c != -1) return ScanError::bad_char;
-  if (big || (!neg && mag > 2'147'483'647LL)) return ScanError::overflow;
-  v = static_cast<std::int32_t>(neg ? -mag : mag);
+  if (big || (!neg && mag > kMax)) return ScanError::overflow;
+  v = static_cast<I>(neg ? 0 - mag : mag);
   return ScanError::none;
 }
+}  // namespace
+
+ScanError getintfield(std::string_view cols, std::int32_t& v) { return getinteger(cols, v); }
+ScanError getintfield(std::string_view cols, std::int64_t& v) { return getinteger(cols, v); }
 
 ScanError getrealfield(std::string_view cols, int d, double& v) {
   Decimal x;
@@ -517,148 +430,6 @@ ScanError getrealfield(std::string_view cols, int d, __float128& v) {
   const ScanError e = scanreal(cols, d, x);
   if (e != ScanError::none) return e;
   return tofloat128(x, v);
-}
-
-int getintfree(std::string_view text, std::int32_t& v) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i == n) return F_ENDFILE;
-  if (text[i] == ',' || text[i] == '/') return 0;
-  std::size_t end = i;
-  while (end < n && text[end] != ' ' && text[end] != '\t' && text[end] != ',' && text[end] != '/') ++end;
-  const std::string_view val = text.substr(i, end - i);
-
-  // Syntax: a sign only first or straight after the exponent letter, one
-  // point, one exponent letter with a digit before it, no sign at the end.
-  bool point = false, letter = false, digit = false;
-  char prev = 0;
-  for (const char c : val) {
-    if (isdig(c)) {
-      digit = true;
-    } else if (c == '+' || c == '-') {
-      const bool first = prev == 0;
-      if (!first && !isexpletter(prev)) return F_SYNTAX;
-    } else if (c == '.') {
-      if (point) return F_SYNTAX;
-      point = true;
-    } else if (isexpletter(c)) {
-      if (letter || !digit) return F_SYNTAX;
-      letter = true;
-    } else {
-      return F_SYNTAX;
-    }
-    prev = c;
-  }
-  if (prev == '+' || prev == '-') return F_SYNTAX;
-
-  if (!point && !letter) {
-    std::int32_t r;
-    if (getintfield(val, r) != ScanError::none) return F_CONVERT;
-    v = r;
-    return 0;
-  }
-  // A real value, cut toward zero.
-  Decimal x;
-  double r;
-  if (scanreal(val, 0, x) != ScanError::none || todouble(x, r) != ScanError::none) return F_CONVERT;
-  const double t = std::trunc(r);
-  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return F_CONVERT;
-  v = static_cast<std::int32_t>(t);
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
-
-int reclen(const Layout& l, const Item* items) {
-  int len = 0, k = 0;
-  for (int i = 0; i < l.n; ++i) {
-    const Field& f = l.f[i];
-    if (f.code == 'X') {
-      len += f.w;
-      continue;
-    }
-    len += fieldwidth(f, items[k++]);
-  }
-  return len;
-}
-
-void format(char* out, const Layout& l, const Item* items) {
-  int k = 0;
-  for (int i = 0; i < l.n; ++i) {
-    const Field& f = l.f[i];
-    if (f.code == 'X') {
-      std::memset(out, ' ', static_cast<std::size_t>(f.w));
-      out += f.w;
-      continue;
-    }
-    const Item& it = items[k++];
-    const int w = fieldwidth(f, it);
-    switch (f.code) {
-      case 'A': {
-        // The layout check gives Aw only texts of exactly w characters.
-        const int n = it.len < w ? it.len : w;
-        if (n > 0) std::memcpy(out, it.p, static_cast<std::size_t>(n));
-        if (n < w) std::memset(out + n, ' ', static_cast<std::size_t>(w - n));
-        break;
-      }
-      case 'I':
-        putint(out, w, *static_cast<const std::int32_t*>(it.p));
-        break;
-      default:  // 'F'
-        if (it.kind == 'q') putfixed(out, w, f.d, *static_cast<const __float128*>(it.p));
-        else putfixed(out, w, f.d, *static_cast<const double*>(it.p));
-        break;
-    }
-    out += w;
-  }
-}
-
-int scan(std::string_view line, const Layout& l, Item* items, int& col) {
-  col = 0;
-  int pos = 0, k = 0;
-  for (int i = 0; i < l.n; ++i) {
-    const Field& f = l.f[i];
-    if (f.code == 'X') {
-      pos += f.w;
-      continue;
-    }
-    Item& it = items[k++];
-    const int w = fieldwidth(f, it);
-    const std::string_view c = columns(line, pos, w);
-    switch (f.code) {
-      case 'A': {
-        if (it.kind != 't') break;
-        // w characters (blank past the line's end), left-aligned into the
-        // item, the rest of a longer item blank.
-        char* dst = static_cast<char*>(it.p);
-        const int n = static_cast<int>(c.size()) < it.len ? static_cast<int>(c.size()) : it.len;
-        if (n > 0) std::memcpy(dst, c.data(), static_cast<std::size_t>(n));
-        std::memset(dst + n, ' ', static_cast<std::size_t>(it.len - n));
-        break;
-      }
-      case 'I': {
-        std::int32_t& v = *static_cast<std::int32_t*>(it.p);
-        if (getintfield(c, v) != ScanError::none) {
-          v = 0;
-          col = pos + 1;
-          return F_CONVERT;
-        }
-        break;
-      }
-      default: {  // 'F', 'D'
-        const ScanError e = it.kind == 'q' ? getrealfield(c, f.d, *static_cast<__float128*>(it.p))
-                                           : getrealfield(c, f.d, *static_cast<double*>(it.p));
-        if (e != ScanError::none) {
-          col = pos + 1;
-          return F_CONVERT;
-        }
-        break;
-      }
-    }
-    pos += w;
-  }
-  return 0;
 }
 
 }  // namespace rec

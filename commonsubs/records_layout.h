@@ -7,12 +7,15 @@
 
 namespace rec {
 
+// Field codes, by the letter that names them in a layout.
+enum class Code : char { A = 'A', I = 'I', F = 'F', D = 'D', X = 'X' };
+
 // One field after repeat counts are expanded.
-//   code 'A': w = -1 for A (the item's own length), else Aw
-//   code 'I': Iw           code 'F', 'D': Fw.d, Dw.d
-//   code 'X': w blanks (nX is one field of n blanks)
+//   A: w = -1 for A (the item's own length), else Aw
+//   I: Iw           F, D: Fw.d, Dw.d
+//   X: w blanks (nX is one field of n blanks)
 struct Field {
-  char code = 0;
+  Code code = Code::X;
   int w = 0;
   int d = 0;
 };
@@ -29,7 +32,7 @@ struct Layout {
   int errcol = 0;                // 1-based column of the fault
   constexpr int datafields() const {
     int k = 0;
-    for (int i = 0; i < n; ++i) k += f[i].code != 'X';
+    for (int i = 0; i < n; ++i) k += f[i].code != Code::X;
     return k;
   }
 };
@@ -75,11 +78,11 @@ constexpr Layout parse_layout(std::string_view s) {
       if (repeat <= 0) return fail(l, "repeat count must be 1 or more", start);
     }
     if (i >= s.size()) return fail(l, "field code missing", i);
-    const char code = s[i];
+    const char letter = s[i];
     const std::size_t codecol = i;
     ++i;
-    Field f{code, 0, 0};
-    switch (code) {
+    Field f{static_cast<Code>(letter), 0, 0};
+    switch (letter) {
       case 'X':
         if (start == codecol) return fail(l, "X needs a count of blanks (nX)", codecol);
         if (repeat > kMaxTextWidth) return fail(l, "too many blanks", start);

@@ -11,9 +11,10 @@ int getseq(std::string_view name, basecode* seq, int capacity) {
     cannotopen(name);
     return 0;
   }
+  rec::largepages(seq + 1, static_cast<std::size_t>(capacity) * sizeof *seq);
   int n = 0;
   Text<1> c;
-  while (getrec(1, TAKEUP, "A", c) == 0) {
+  while (getrec<"A">(1, TAKEUP, c) == 0) {
     if (n >= capacity) capacityfail(1, static_cast<long>(n) + 1);
     seq[++n] = lettercode(c.c[0]);
   }

@@ -11,7 +11,8 @@
 // file that cannot be opened: the "cannot be opened" line, result 0. A read
 // failure ends the sequence like the end of the file. A file of more lines
 // than capacity ends the run (failure 95) with nothing stored past
-// seq[capacity]; seq must hold elements 0..capacity (0 is not used).
+// seq[capacity]; seq must hold elements 0..capacity (0 is not used). Large
+// pages are asked for seq, so that filling it costs fewer page faults.
 int getseq(std::string_view name, basecode* seq, int capacity = kMaxBases);
 
 // Writes seq[1..n] as a new sequence file on channel 1, one letter a line

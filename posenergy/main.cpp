@@ -2,6 +2,7 @@
 // offset at which the deformed set fits on the sequence, the energy of bending
 // that stretch into the deformed set's shape, written as one energy-file record.
 #include "commonsubs.h"
+#include "profile.h"
 
 namespace {
 
@@ -14,21 +15,6 @@ ScanTerms TERMS;
 double ECHUNK[kScanChunk];
 Text<25> FNIN;
 Text<25> FNOUT;
-
-// The energies of offsets 0 to LAST, each record written as soon as its
-// energy is known. The energy file is opened when the record of offset 0 is
-// due, so a sequence shorter than the deformed set leaves no file behind.
-void scan(int NBASES, int NDEF) {
-  const int LAST = NBASES - NDEF;
-  if (LAST < 0) return;
-  scanprep(TERMS, FC, DEFHP, EQHP, NDEF);
-  opench(3, FNOUT, Mode::UNKNOWN);
-  for (int IPOS = 0; IPOS <= LAST; IPOS += kScanChunk) {
-    const int count = LAST - IPOS + 1 < kScanChunk ? LAST - IPOS + 1 : kScanChunk;
-    scanenergies(TERMS, SEQ, IPOS, count, ECHUNK);
-    for (int j = 0; j < count; ++j) putrec<"I8,F16.4">(3, IPOS + j, ECHUNK[j]);
-  }
-}
 
 }  // namespace
 
@@ -59,7 +45,7 @@ int main() {
     putrec(kStdout, "A", " Energy output file name: ");
     getrec(kStdin, TAKEUP, "A", FNOUT);
     putrec(kStdout, "2A", "   will write to ", FNOUT);
-    scan(NBASES, NDEF);
+    putprofile(FNOUT, SEQ, NBASES, FC, DEFHP, EQHP, NDEF, TERMS, ECHUNK);
   }
   closech(3);
   endrun();

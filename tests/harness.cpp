@@ -41,7 +41,7 @@ void copyfiles(const std::string& from, const std::string& to) {
 Folder::~Folder() { std::filesystem::remove_all(dir); }
 
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
-            const std::vector<std::string>& args) {
+            const std::vector<std::string>& args, bool mergeerr) {
   // Standard streams go through files beside the working folder, so a large
   // output can never block the child.
   const std::string io = tempdir();
@@ -52,7 +52,7 @@ Run runprog(const std::string& bin, const std::string& dir, const std::string& i
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     const int in = ::open((io + "/stdin").c_str(), O_RDONLY);
     const int out = ::open((io + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = mergeerr ? ::dup(out) : ::open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(127);
     ::dup2(in, 0);
     ::dup2(out, 1);

@@ -15,8 +15,10 @@ struct Run {
 
 // A fresh, empty temporary folder.
 std::string tempdir();
+// With mergeerr, standard error goes into out as well, in the order the two
+// streams were written.
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
-            const std::vector<std::string>& args = {});
+            const std::vector<std::string>& args = {}, bool mergeerr = false);
 
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& content);

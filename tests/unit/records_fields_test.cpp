@@ -7,8 +7,6 @@
 // exact fraction to a 113-bit significand by hand in Python. They are written
 // here as literals.
 
-#include "records_fields.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "energyfile.h"
+#include "records.h"
 
 namespace {
 
@@ -298,20 +299,135 @@ TEST(PutFixedDouble, AgreesWithPrintf) {
 // ---------------------------------------------------------------------------
 // Iw output.
 
+// A case of Iw output of a 32- or 64-bit value.
+template <class I>
+struct PutIntCase {
+  int w;
+  I v;
+  const char* text;
+};
+
+template <class I, std::size_t N>
+void checkputint(const PutIntCase<I> (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(written(c.w, [&](char* out) { rec::putint(out, c.w, c.v); }), c.text);
+  }
+}
+
 TEST(PutInt, RightAlignedOrAsterisks) {
-  static const struct {
-    int w;
-    std::int32_t v;
-    const char* text;
-  } cases[] = {
+  static const PutIntCase<std::int32_t> cases[] = {
       {8, 0, "       0"},           {8, 147, "     147"},          {8, -12, "     -12"},
       {8, 99999999, "99999999"},    {8, 123456789, "********"},   {8, -9999999, "-9999999"},
       {8, -10000000, "********"},   {11, INT32_MIN, "-2147483648"}, {10, INT32_MIN, "**********"},
       {10, INT32_MAX, "2147483647"}, {1, 7, "7"},                 {1, -1, "*"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.v);
-    EXPECT_EQ(written(c.w, [&](char* out) { rec::putint(out, c.w, c.v); }), c.text);
+  checkputint(cases);
+}
+
+TEST(PutInt, SixtyFourBitValues) {
+  static const PutIntCase<std::int64_t> cases[] = {
+      {10, 5000000000, "5000000000"},
+      {9, 5000000000, "*********"},
+      {11, -4999999999, "-4999999999"},
+      {20, INT64_MIN, "-9223372036854775808"},
+      {19, INT64_MIN, "*******************"},
+      {19, INT64_MAX, "9223372036854775807"},
+      {64, INT64_MAX, "                                             9223372036854775807"},
+  };
+  checkputint(cases);
+}
+
+// The compiled form of the output fields in use, against printf: the bytes
+// the programs write. Values of every kind a field meets: ties at its
+// decimals (k / 2^j), values just beside a tie, values near and past its
+// capacity, tiny values and zeros of both signs.
+template <rec::LayoutText L, int W, int D>
+void compiledagrees(std::uint64_t seed) {
+  SplitMix next(seed);
+  int mismatches = 0;
+  for (int i = 0; i < 40000 && mismatches < 5; ++i) {
+    double v;
+    switch (next() % 5) {
+      case 0:
+        v = static_cast<double>(next() % 200000000) / static_cast<double>(1ull << (next() % 28));
+        break;
+      case 1: {  // the nearest double to a tie at D decimals, and its neighbours
+        const double tie = (static_cast<double>(next() % 2000000) + 0.5) / std::pow(10.0, D);
+        v = std::nextafter(tie, (next() & 1) ? 1e300 : -1e300);
+        if (next() & 1) v = tie;
+        break;
+      }
+      case 2:  // up to a digit beyond the field
+        v = std::ldexp(static_cast<double>(next() >> 11), -53) * std::pow(10.0, static_cast<double>(next() % (W - D + 1)));
+        break;
+      case 3:
+        v = std::ldexp(static_cast<double>(next() >> 11), -53 - static_cast<int>(next() % 1100));
+        break;
+      default:
+        v = 0.0;
+        break;
+    }
+    if (next() & 1) v = -v;
+    char p[512];
+    const int n = std::snprintf(p, sizeof p, "%.*f", D, v);
+    const std::string want = asfield(std::string(p, static_cast<std::size_t>(n)), D, W) + "\n";
+    char out[W + 8];
+    std::memset(out, kFill, sizeof out);
+    const int len = formatrec<L>(out, v);
+    const std::string got(out, static_cast<std::size_t>(len));
+    if (len != W + 1 || got != want || out[len] != kFill) {
+      ++mismatches;
+      ADD_FAILURE() << std::hexfloat << v << "\n got  [" << got << "]\n want [" << want << "]";
+    }
+  }
+}
+
+TEST(CompiledFields, AgreeWithPrintf) {
+  compiledagrees<"F8.2", 8, 2>(11);
+  compiledagrees<"F10.4", 10, 4>(12);
+  compiledagrees<"F12.4", 12, 4>(13);
+  compiledagrees<"F16.4", 16, 4>(14);
+}
+
+TEST(CompiledFields, EnergyRecordAgreesWithPrintf) {
+  // Offsets of every width up to I8's capacity and past it, with energies.
+  SplitMix next(15);
+  int mismatches = 0;
+  for (int i = 0; i < 40000 && mismatches < 5; ++i) {
+    auto k = static_cast<std::int32_t>(next() % 1000000000) / static_cast<std::int32_t>(1 + next() % 100000);
+    if (next() % 4 == 0) k = -k;
+    const double e = static_cast<double>(next() % 2000000000) / 10000.0 - 100000.0;
+    char p[64];
+    const int n = std::snprintf(p, sizeof p, "%.4f", e);
+    std::string want = std::to_string(k);
+    want = want.size() > 8 ? std::string(8, '*') : std::string(8 - want.size(), ' ') + want;
+    want += asfield(std::string(p, static_cast<std::size_t>(n)), 4, 16) + "\n";
+    char out[32];
+    const std::string got(out, static_cast<std::size_t>(formatrec<kEnergyRecord>(out, k, e)));
+    if (got != want) {
+      ++mismatches;
+      ADD_FAILURE() << k << " " << std::hexfloat << e << "\n got  [" << got << "]\n want [" << want << "]";
+    }
+  }
+}
+
+TEST(CompiledFields, CoordinatesAgreeWithPrintf) {
+  // F20.5 of binary128 values, as coordinate lines are written.
+  SplitMix next(16);
+  int mismatches = 0;
+  for (int i = 0; i < 20000 && mismatches < 5; ++i) {
+    __float128 v = static_cast<__float128>(next() % 4000000000000ull) / static_cast<__float128>(1ull << (next() % 40));
+    if (next() & 1) v = -v;
+    char p[128];
+    const int n = strfromf128(p, sizeof p, "%.5f", v);
+    const std::string want = "CA     " + asfield(std::string(p, static_cast<std::size_t>(n)), 5, 20) + "\n";
+    char out[32];
+    const std::string got(out, static_cast<std::size_t>(formatrec<"A,F20.5">(out, "CA     ", v)));
+    if (got != want) {
+      ++mismatches;
+      ADD_FAILURE() << hex(v) << "\n got  [" << got << "]\n want [" << want << "]";
+    }
   }
 }
 
@@ -505,12 +621,26 @@ TEST(GetRealFieldQuad, RangeLimits) {
 // ---------------------------------------------------------------------------
 // Iw input.
 
+// A case of Iw input into a 32- or 64-bit item.
+template <class I>
+struct IntCase {
+  const char* cols;
+  ScanError err;
+  I v;
+};
+
+template <class I, std::size_t N>
+void checkint(const IntCase<I> (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.cols + "\"");
+    I v = 4711;
+    EXPECT_EQ(rec::getintfield(c.cols, v), c.err);
+    EXPECT_EQ(v, c.err == ScanError::none ? c.v : 4711);  // scan, not the field reader, zeroes a failing item
+  }
+}
+
 TEST(GetIntField, BlanksSignsAndRange) {
-  static const struct {
-    const char* cols;
-    ScanError err;
-    std::int32_t v;
-  } cases[] = {
+  static const IntCase<std::int32_t> cases[] = {
       {"     -12", ScanError::none, -12},
       {"   12 40", ScanError::none, 1240},
       {" 1 2    ", ScanError::none, 12},
@@ -531,12 +661,25 @@ TEST(GetIntField, BlanksSignsAndRange) {
       {"   1E2  ", ScanError::bad_char, 0},
       {"\t5", ScanError::bad_char, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("\"") + c.cols + "\"");
-    std::int32_t v = 4711;
-    EXPECT_EQ(rec::getintfield(c.cols, v), c.err);
-    EXPECT_EQ(v, c.err == ScanError::none ? c.v : 4711);  // scan, not the field reader, zeroes a failing item
-  }
+  checkint(cases);
+}
+
+TEST(GetIntField, SixtyFourBitRange) {
+  static const IntCase<std::int64_t> cases[] = {
+      {"  5000000000", ScanError::none, 5000000000},
+      {" 5 000 000 000", ScanError::none, 5000000000},
+      {"-9223372036854775808", ScanError::none, INT64_MIN},
+      {"9223372036854775807", ScanError::none, INT64_MAX},
+      {"+0009223372036854775807", ScanError::none, INT64_MAX},
+      {"9223372036854775808", ScanError::overflow, 0},
+      {"-9223372036854775809", ScanError::overflow, 0},
+      {"18446744073709551616", ScanError::overflow, 0},
+      {"99999999999999999999999", ScanError::overflow, 0},
+      {"", ScanError::none, 0},
+      {"      -", ScanError::none, 0},
+      {"  1.5", ScanError::bad_char, 0},
+  };
+  checkint(cases);
 }
 
 // ---------------------------------------------------------------------------
@@ -600,12 +743,12 @@ TEST(GetIntFree, ValuesStatusesAndNullValues) {
 
 template <int N>
 rec::Item item(Text<N>& t) {
-  return {'t', N, t.c};
+  return {t.c, N, rec::Kind::text};
 }
-rec::Item item(std::int32_t& v) { return {'i', 0, &v}; }
-rec::Item item(double& v) { return {'d', 0, &v}; }
-rec::Item item(__float128& v) { return {'q', 0, &v}; }
-rec::Item item(const char* s) { return {'c', static_cast<int>(std::strlen(s)), const_cast<char*>(s)}; }
+rec::Item item(std::int32_t& v) { return {&v, 0, rec::Kind::i32}; }
+rec::Item item(double& v) { return {&v, 0, rec::Kind::f64}; }
+rec::Item item(__float128& v) { return {&v, 0, rec::Kind::f128}; }
+rec::Item item(const char* s) { return {const_cast<char*>(s), static_cast<int>(std::strlen(s)), rec::Kind::ctext}; }
 
 std::string formatted(const rec::Layout& l, const rec::Item* items) {
   EXPECT_EQ(l.error, nullptr);

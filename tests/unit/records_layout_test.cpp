@@ -18,9 +18,9 @@ std::string describe(const rec::Layout& l) {
   for (int i = 0; i < l.n; ++i) {
     const auto& f = l.f[i];
     if (!s.empty()) s += ' ';
-    s += f.code;
+    s += static_cast<char>(f.code);
     if (f.w >= 0) s += std::to_string(f.w);
-    if (f.code == 'F' || f.code == 'D') s += "." + std::to_string(f.d);
+    if (f.code == rec::Code::F || f.code == rec::Code::D) s += "." + std::to_string(f.d);
   }
   if (l.open) s += " $";
   return s;
