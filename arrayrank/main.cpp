@@ -45,6 +45,9 @@ void reservetables() {
     std::fputs("arrayrank: cannot reserve its tables\n", stderr);
     std::exit(1);
   }
+  // Large pages where the system has them: the sort and the walk over the
+  // ranks reach all over their tables. A refusal costs only speed.
+  ::madvise(base, total, MADV_HUGEPAGE);
   char* p = static_cast<char*>(base);
   const auto carve = [&](std::size_t bytes) {
     char* table = p;
