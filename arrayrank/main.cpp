@@ -34,12 +34,13 @@ Text<25> FNIN;
 
 void reservetables() {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t codes = sizeof(basecode) * (kCodeEntries + 1);
+  const std::size_t flags = sizeof(bool) * (kCodeEntries + 1);
+  const std::size_t energies = sizeof(double) * (kEnergyEntries + 1);
+  const std::size_t ranks = sizeof(std::int32_t) * (kEnergyEntries + 1);
+  // Each table with its guard page after it, whole pages.
   const auto span = [page](std::size_t bytes) { return (bytes + page - 1) / page * page + page; };
-  const std::size_t codes = span(sizeof(basecode) * (kCodeEntries + 1));
-  const std::size_t flags = span(sizeof(bool) * (kCodeEntries + 1));
-  const std::size_t energies = span(sizeof(double) * (kEnergyEntries + 1));
-  const std::size_t ranks = span(sizeof(std::int32_t) * (kEnergyEntries + 1));
-  const std::size_t total = codes + flags + 2 * energies + ranks;
+  const std::size_t total = span(codes) + span(flags) + 2 * span(energies) + span(ranks);
   void* base = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) {
     std::fputs("arrayrank: cannot reserve its tables\n", stderr);
@@ -49,11 +50,11 @@ void reservetables() {
   // ranks reach all over their tables. A refusal costs only speed.
   ::madvise(base, total, MADV_HUGEPAGE);
   char* p = static_cast<char*>(base);
+  // A table ends right where its guard page begins.
   const auto carve = [&](std::size_t bytes) {
-    char* table = p;
-    p += bytes;
-    ::mprotect(p - page, page, PROT_NONE);  // the guard page
-    return table;
+    p += span(bytes);
+    ::mprotect(p - page, page, PROT_NONE);
+    return p - page - bytes;
   };
   SEQ = reinterpret_cast<basecode*>(carve(codes));
   OCCUPIED = reinterpret_cast<bool*>(carve(flags));
