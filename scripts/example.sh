@@ -59,8 +59,8 @@ echo
 echo "wrote $out/rest.par (3 header lines, then $(($(wc -l < rest.par) - 3)) base-pair records)"
 
 echo
-echo "== bpcoord: base-pair frames of nuc147.par, site.par and rest.par =="
-for model in nuc147 site rest; do
+echo "== bpcoord: base-pair frames of nuc147.par, wdna.par, site.par and rest.par =="
+for model in nuc147 wdna site rest; do
   echo $model.par | "$bin/bpcoord" > $model.xyz
   echo "wrote $out/$model.xyz ($(sed -n 1p $model.xyz | tr -d ' ') points: the origin and the tips of the three unit axes"
   echo "  of each base-pair frame of $model.par)"
