@@ -98,31 +98,35 @@ void walk(int ch, int n, const basecode* SEQ, const bool* OCCUPIED, int NDEF, Ho
   constexpr bool kHook = !std::is_same_v<std::remove_cvref_t<Hook>, NoHook>;
   char* out = gStage;
   char* const full = gStage + sizeof gStage;
-  const auto handover = [&] {
-    putformatted(ch, gStage, static_cast<int>(out - gStage));
-    out = gStage;
+  // Where the next record is formed. With a hook, straight in the channel's
+  // buffer, so that each record has reached its channel when the hook hears
+  // of it, at the cost of a record's room and no more; without one, in
+  // gStage, which goes to the channel a block at a time.
+  const auto room = [&]() -> char* {
+    if constexpr (kHook) return rec::reserve(ch, kRecord);
+    else return out;
   };
   const auto written = [&](int i, int s) {
     if constexpr (kHook) {
-      handover();
+      rec::commit(ch, kRecord);
       hook(i, s);
-    } else if (out == full) {
-      handover();
+    } else if ((out += kRecord) == full) {
+      putformatted(ch, gStage, static_cast<int>(out - gStage));
+      out = gStage;
     }
   };
   int i = 1;
   while (i <= n) {
     const int next = i < n ? slot(SEQ[i + 1]) : 0;
-    std::memcpy(out, gTexts.eq[slot(SEQ[i])][next], kRecord);
-    out += kRecord;
+    std::memcpy(room(), gTexts.eq[slot(SEQ[i])][next], kRecord);
     if (kSites && OCCUPIED[i]) {
       const int s = i;
       written(i, s);
       const int last = NDEF < 2 ? s : (n - s < NDEF - 1 ? n : s + NDEF - 1);
       for (i = s + 1; i <= last; ++i) {
-        std::memcpy(out, gTexts.def[i - s + 1], kRecord);
-        std::memcpy(out, codebpname(SEQ[i]), 3);
-        out += kRecord;
+        char* const r = room();
+        std::memcpy(r, gTexts.def[i - s + 1], kRecord);
+        std::memcpy(r, codebpname(SEQ[i]), 3);
         written(i, s);
       }
     } else {
@@ -130,7 +134,7 @@ void walk(int ch, int n, const basecode* SEQ, const bool* OCCUPIED, int NDEF, Ho
       ++i;
     }
   }
-  if (out != gStage) handover();
+  if (out != gStage) putformatted(ch, gStage, static_cast<int>(out - gStage));
 }
 
 }  // namespace model_detail

@@ -37,6 +37,16 @@ echo "lowest energies:"
 sort -k2,2g seq.energy | sed -n 1,3p
 
 echo
+echo "== arrayrank: the 5 best places with linkers of 20, then an even array with linkers of 10 =="
+printf 'eq.par\nnuc147.par\nseq.txt\nseq.energy\n5\n20\n0\n10\n' | "$bin/arrayrank"
+echo
+echo "wrote $out/wdna.rnk (rank and energy of the 5 nucleosomes placed by rank):"
+cat wdna.rnk
+echo "and, for the even array (the last request), $out/wdna.par (3 header lines, then"
+echo "$(($(wc -l < wdna.par) - 3)) base-pair records) and $out/wdna.dat (per base pair: energy of a"
+echo "nucleosome starting there, energy of the nucleosome covering it)"
+
+echo
 echo "== sitemodel: seq.txt with nucleosomes starting at base pairs 100 and 1000 =="
 printf 'eq.par\nnuc147.par\nseq.txt\n100\n1000\n-1\nsite.par\n' | "$bin/sitemodel"
 echo
@@ -49,8 +59,8 @@ echo
 echo "wrote $out/rest.par (3 header lines, then $(($(wc -l < rest.par) - 3)) base-pair records)"
 
 echo
-echo "== bpcoord: base-pair frames of nuc147.par, site.par and rest.par =="
-for model in nuc147 site rest; do
+echo "== bpcoord: base-pair frames of nuc147.par, wdna.par, site.par and rest.par =="
+for model in nuc147 wdna site rest; do
   echo $model.par | "$bin/bpcoord" > $model.xyz
   echo "wrote $out/$model.xyz ($(sed -n 1p $model.xyz | tr -d ' ') points: the origin and the tips of the three unit axes"
   echo "  of each base-pair frame of $model.par)"

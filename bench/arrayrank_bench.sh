@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Times arrayrank as a whole process on a 4,999,999-base-pair random sequence
+# with the example 147-base-pair deformed set and the energy file posenergy
+# writes for them: reading and ranking alone (no request), then with one
+# ranked request for as many nucleosomes with linker 20 as fit, then with one
+# homogeneous request (count 0, linker 20); elapsed time and peak memory of
+# each. The request's own time is in build/bin/arrayrank_bench.
+# Usage: bench/arrayrank_bench.sh [build folder] [work folder]. Needs about
+# 1.4 GB in the work folder (default: a fresh one under $TMPDIR or /tmp); the
+# files are removed at the end.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$top/build}" && pwd)"
+cmake --build "$build" --target arrayrank posenergy >/dev/null
+work="$(mktemp -d "${2:-${TMPDIR:-/tmp}}/arrayrank-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cp "$top/examples/eq.par" "$top/examples/nuc147.par" "$top/examples/fc.dat" "$work/"
+cd "$work"
+# A random sequence, the same every time, and its energy profile.
+awk 'BEGIN { srand(20261214); for (i = 0; i < 4999999; i++) print substr("ACGT", int(rand() * 4) + 1, 1) }' > seq.txt
+printf 'eq.par\nnuc147.par\nfc.dat\nseq.txt\nseq.energy\n' | "$build/bin/posenergy" > /dev/null
+names='eq.par\nnuc147.par\nseq.txt\nseq.energy\n'
+
+# How many fit: a request for more runs out and says how many it placed.
+fit=$(printf "${names}99999999\n20\n" | "$build/bin/arrayrank" | sed -n 's/^Only room for *\([0-9]*\)nucs$/\1/p')
+echo "$(wc -l < seq.energy) start positions; $fit nucleosomes of 147 base pairs with linker 20 fit"
+
+timed() {  # answers: prints "seconds peak-kB" of one run
+  rm -f wdna.dat wdna.par wdna.rnk
+  /usr/bin/time -f '%e %M' -o time.txt "$build/bin/arrayrank" < <(printf "$1") > /dev/null
+  cat time.txt
+}
+for what in "reading and ranking, no request|" "one ranked request|${fit}\n20\n" \
+            "one homogeneous request|0\n20\n"; do
+  label="${what%%|*}"
+  request="${what#*|}"
+  runs=""
+  for i in 1 2 3 4 5; do
+    read -r s kb < <(timed "${names}${request}")
+    runs="$runs $s s (${kb} kB),"
+  done
+  echo "$label:${runs%,}"
+done
