@@ -129,13 +129,17 @@ struct Drain {
   Drain& operator=(const Drain&) = delete;
 };
 
-// The usual answers of each program; the output file is out.par (energy.out
-// for posenergy).
+// The usual answers of each program, out naming the output file (arrayrank's
+// have fixed names: it is given one ranked request, then its input ends).
 std::vector<std::string> answers(const std::string& prog, const std::string& out) {
   if (prog == "posenergy") return {"eq.par", "def.par", "fc.dat", "seq.txt", out};
   if (prog == "sitemodel") return {"eq.par", "def.par", "seq.txt", "2", "-1", out};
+  if (prog == "arrayrank") return {"eq.par", "def.par", "seq.txt", "seq.energy", "2", "0"};
   return {"eq.par", "seq.txt", out};  // restmodel
 }
+
+// The answer that names the sequence file.
+std::size_t seqanswer(const std::string& prog) { return prog == "restmodel" ? 1 : prog == "posenergy" ? 3 : 2; }
 
 // A model file of n equal records, for bpcoord.
 std::string model(int n) {
@@ -161,7 +165,10 @@ std::string sequence(int n) {
   return s;
 }
 
+// The programs that write an output file named in their dialogue, and those
+// that read a sequence.
 const std::vector<std::string> kWriters = {"posenergy", "sitemodel", "restmodel"};
+const std::vector<std::string> kSequences = {"posenergy", "sitemodel", "arrayrank", "restmodel"};
 
 // ---------------------------------------------------------------------------
 // A full device: the run ends with 38 and the system's reason, whether the
@@ -182,6 +189,24 @@ TEST(FullDevice, OutputFileLinkedToDevFull) {
       EXPECT_EQ(r.err, prog + ": system error: No space left on device\n" + prog +
                            ": severe (38): error during write, unit 3, file {DIR}/full.out\n");
     }
+  }
+}
+
+TEST(FullDevice, ArrayrankOutputsLinkedToDevFull) {
+  NEED("arrayrank");
+  const struct {
+    const char* file;
+    int unit;
+  } cases[] = {{"wdna.dat", 2}, {"wdna.par", 3}, {"wdna.rnk", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Work w("arrayrank");
+    fs::create_symlink("/dev/full", w / c.file);
+    const auto r = w.run(lines(answers("arrayrank", "")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, "arrayrank: system error: No space left on device\narrayrank: severe (38): error during write, unit " +
+                         std::to_string(c.unit) + ", file {DIR}/" + c.file + "\n");
   }
 }
 
@@ -220,6 +245,17 @@ TEST(CannotCreate, OutputNameIsAFolder) {
   }
 }
 
+TEST(CannotCreate, ArrayrankOutputIsAFolder) {
+  NEED("arrayrank");
+  Work w("arrayrank");
+  fs::create_directory(w / "wdna.par");
+  const auto r = w.run(lines(answers("arrayrank", "")));
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 30);
+  EXPECT_EQ(r.err, "arrayrank: severe (30): open failure, unit 3, file {DIR}/wdna.par\n");
+  EXPECT_TRUE(fs::is_empty(w / "wdna.par"));
+}
+
 // Whether a child running as user `uid` can run bin and enter dir.
 bool canrunas(int uid, const std::string& bin, const std::string& dir) {
   const pid_t pid = ::fork();
@@ -236,17 +272,20 @@ bool canrunas(int uid, const std::string& bin, const std::string& dir) {
 
 TEST(CannotCreate, FolderWithoutWritePermission) {
   // As root every folder is writable: the programs then run as the user
-  // nobody, where the system allows.
+  // nobody, where the system allows. arrayrank writes into its working
+  // folder, the others into the folder ro/; its ranked request writes
+  // wdna.rnk first.
   constexpr int kNobody = 65534;
-  for (const auto& prog : kWriters) {
+  const auto readonly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const auto& prog : kSequences) {
     if (!programs().count(prog)) continue;
     SCOPED_TRACE(prog);
     Work w(prog);
-    fs::create_directory(w / "ro");
-    fs::permissions(w / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(w.dir, fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read |
-                               fs::perms::group_exec, fs::perm_options::add);
+    const bool arrayrank = prog == "arrayrank";
+    if (!arrayrank) fs::create_directory(w / "ro");
+    fs::permissions(arrayrank ? w.dir : w / "ro", readonly);
+    fs::permissions(w.dir, readonly, fs::perm_options::add);
     harness::Options o;
     o.input = lines(answers(prog, "ro/out.par"));
     if (::geteuid() == 0) {
@@ -255,10 +294,12 @@ TEST(CannotCreate, FolderWithoutWritePermission) {
       o.uid = kNobody;
     }
     const auto r = w.run(o);
+    fs::permissions(w.dir, fs::perms::owner_all, fs::perm_options::add);  // for the clean-up
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 9);
-    EXPECT_EQ(r.err, prog + ": severe (9): permission to access file denied, unit 3, file {DIR}/ro/out.par\n");
-    EXPECT_FALSE(fs::exists(w / "ro/out.par"));
+    EXPECT_EQ(r.err, prog + ": severe (9): permission to access file denied, unit " +
+                         (arrayrank ? "4, file {DIR}/wdna.rnk\n" : "3, file {DIR}/ro/out.par\n"));
+    EXPECT_FALSE(fs::exists(w / (arrayrank ? "wdna.rnk" : "ro/out.par")));
   }
 }
 
@@ -267,25 +308,39 @@ TEST(CannotCreate, FolderWithoutWritePermission) {
 // the first line too many; nothing is written. The file is a named pipe fed
 // 100,000,000 lines, so no disk space is needed.
 
+// Runs prog with answer `which` naming a pipe fed `block` `times` times: the
+// run must end with 95 at line `line` of it, before any output file is made.
+void pastcapacity(const std::string& prog, std::size_t which, const std::string& block, long long times,
+                  const std::string& line) {
+  SCOPED_TRACE(prog);
+  Work w(prog);
+  const Feeder feed(w / "big", block, times);
+  std::vector<std::string> a = answers(prog, "out.par");
+  a[which] = "big";
+  harness::Options o;
+  o.input = lines(a);
+  o.seconds = 600;
+  const auto r = w.run(o);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 95);
+  EXPECT_EQ(r.err, prog + ": severe (95): capacity exceeded, unit 1, file {DIR}/big, line " + line + "\n");
+  EXPECT_FALSE(fs::exists(w / (prog == "arrayrank" ? "wdna.par" : "out.par")));
+}
+
 TEST(Capacity, SequenceBeyondTheTable) {
   std::string block;
   for (int i = 0; i < 16384; ++i) block += "ACGT"[i % 4], block += '\n';
-  for (const auto& prog : kWriters) {
-    if (!programs().count(prog)) continue;
-    SCOPED_TRACE(prog);
-    Work w(prog);
-    const Feeder feed(w / "big.txt", block, 100'000'000 / 16384 + 1);
-    std::vector<std::string> a = answers(prog, "out.par");
-    a[prog == "restmodel" ? 1 : prog == "posenergy" ? 3 : 2] = "big.txt";
-    harness::Options o;
-    o.input = lines(a);
-    o.seconds = 600;
-    const auto r = w.run(o);
-    EXPECT_FALSE(r.timedout);
-    EXPECT_EQ(r.status, 95);
-    EXPECT_EQ(r.err, prog + ": severe (95): capacity exceeded, unit 1, file {DIR}/big.txt, line 100000000\n");
-    EXPECT_FALSE(fs::exists(w / "out.par"));
+  for (const auto& prog : kSequences) {
+    if (programs().count(prog)) pastcapacity(prog, seqanswer(prog), block, 100'000'000 / 16384 + 1, "100000000");
   }
+}
+
+TEST(Capacity, EnergyFileBeyondTheTable) {
+  // One record more than the start positions of the longest sequence.
+  NEED("arrayrank");
+  std::string block;
+  for (int i = 0; i < 20000; ++i) block += "       0          3.0000\n";
+  pastcapacity("arrayrank", 3, block, 100'000'001 / 20000 + 1, "100000001");
 }
 
 // ---------------------------------------------------------------------------
@@ -390,6 +445,7 @@ TEST(Garbage, InPlaceOfEachFile) {
       {"sitemodel", "def.par", 64,
        "sitemodel: severe (64): input conversion error, unit 1, file {DIR}/def.par, line 1, column 1\n", ""},
       {"bpcoord", "m.par", 24, "bpcoord: severe (24): end-of-file during read, unit internal, file \"\"\n", ""},
+      {"arrayrank", "seq.energy", 0, "", "\nError: read energy       0      12       4\n"},
   };
   for (const auto& c : cases) {
     if (!programs().count(c.prog)) continue;
@@ -408,14 +464,16 @@ TEST(Garbage, AsTheAnswers) {
   // One line of garbage holding zero characters: a name that names no file;
   // the end of input then leaves it, and the output name is never answered.
   const std::string bad = garbage(4000, '\0', false);
-  for (const auto& prog : kWriters) {
+  for (const auto& prog : kSequences) {
     if (!programs().count(prog)) continue;
     SCOPED_TRACE(prog);
     Work w(prog);
     const auto r = w.run(bad);
     EXPECT_FALSE(r.timedout);
-    EXPECT_EQ(r.status, prog == "posenergy" ? 0 : 43);  // posenergy stops at its force constants
-    if (prog != "posenergy") {
+    // posenergy stops at its force constants, arrayrank at its energy count.
+    const bool stops = prog == "posenergy" || prog == "arrayrank";
+    EXPECT_EQ(r.status, stops ? 0 : 43);
+    if (!stops) {
       EXPECT_EQ(r.err, prog + ": severe (43): file name specification error, unit 3, file {DIR}/\n");
     }
     EXPECT_NE(r.out.find("cannot be opened"), std::string::npos);
@@ -447,6 +505,9 @@ TEST(EmptyNames, InputsAndOutputs) {
        "sitemodel: severe (43): file name specification error, unit 3, file {DIR}/" + blank25 + "\n",
        "\n" + blank25 + "cannot be opened\n"},
       {"bpcoord", {""}, 0, "", "ERROR: cannot open" + std::string(80, ' ') + "\n"},
+      {"arrayrank", {"eq.par", "def.par", "seq.txt", ""}, 0, "",
+       "\n" + blank25 + "cannot be opened\n    read       -2 energies from " + blank25 +
+           "\nError: read energy      -2      12       4\n"},
   };
   for (const auto& c : cases) {
     if (!programs().count(c.prog)) continue;
@@ -477,6 +538,7 @@ TEST(NamedPipes, InPlaceOfFiles) {
       {"sitemodel", "abutting", "eq.par", false},
       {"restmodel", "normal", "out.par", true},
       {"bpcoord", "modelform", "m.par", false},
+      {"arrayrank", "afterranked", "seq.energy", false},
   };
   for (const auto& c : cases) {
     if (!programs().count(c.prog)) continue;
@@ -554,6 +616,58 @@ TEST(ClosedStreams, NoStandardInput) {
 }
 
 // ---------------------------------------------------------------------------
+// Requests at the edges of what an I8 answer can hold: window ends and
+// offsets far off the sequence are computed without overflow (the sanitizer
+// build checks), and each request gets its plain answer. The sequence (12
+// base pairs, a nucleosome of 4, energies 1 at starts 2, 4 and 6, 2 at 1, 3
+// and 5, 3 at 7, 8 and 9) is arrayrank's common one.
+
+TEST(Arithmetic, ArrayrankRequestsAtTheEdges) {
+  NEED("arrayrank");
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "N1 too low: continuing\n";
+  const struct {
+    const char* request;  // count and linker lines
+    std::string out;      // what standard output must hold after the request's line
+    int datlines;         // wdna.dat's lines afterwards (the model is written)
+    int rnklines;         // wdna.rnk's lines afterwards
+  } cases[] = {
+      // A linker of 99,999,999: every window starts before base pair 1.
+      {"1\n99999999\n", nine + "Only room for        0nucs\nTry fewer nucs or shorter linker\n", -1, 0},
+      // As many as fit: whichever of the three lowest comes first, two do;
+      // start 9's window ends past base pair 12.
+      {"99999999\n0\n", "N2 too hi: continuing\nOnly room for        2nucs\nTry fewer nucs or shorter linker\n", -1, 2},
+      // A window whose end lies before its start is not looked at: placed.
+      {"1\n-9999999\n", "writing helical parm headers\n", 12, 1},
+      // Homogeneous spacing with an offset and a linker past the sequence:
+      // nothing placed, every base pair free.
+      {"-9999999\n99999999\n", "Homogenous Spacing: Lk-Nuc-Lk-Nuc-Lk\nwriting helical parm headers\n", 12, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    Work w("arrayrank");
+    std::vector<std::string> a = answers("arrayrank", "");
+    a.resize(4);
+    const auto r = w.run(lines(a) + c.request);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto at = r.out.find("Attempting inuc: ilink: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string after = r.out.substr(r.out.find('\n', at) + 1);
+    EXPECT_EQ(after, c.out + " input inuc and ilink\n");
+    const std::string dat = harness::readfile(w / "wdna.dat");
+    if (c.datlines < 0) {
+      EXPECT_EQ(dat, "");
+    } else {
+      EXPECT_EQ(std::count(dat.begin(), dat.end(), '\n'), c.datlines);
+    }
+    const std::string rnk = harness::readfile(w / "wdna.rnk");
+    EXPECT_EQ(std::count(rnk.begin(), rnk.end(), '\n'), c.rnklines);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The end of input at every prompt: each program given only its first k
 // answers ends by itself, the way its dialogue says. A name never answered
 // names no file; one answered keeps its answer; an output name never answered
@@ -586,6 +700,16 @@ TEST(EndOfInput, AtEveryPrompt) {
       {"restmodel", 1, 43, "   writing to " + std::string(25, '\0')},
       {"restmodel", 2, 43, "   writing to " + std::string(25, '\0')},
       {"restmodel", 3, 0, "   writing to out.par                  "},
+      // arrayrank: each unanswered name reads the previous file again, whose
+      // energies (none) do not match; then the requests end at the end of
+      // input.
+      {"arrayrank", 0, 0, "Error: read energy      -2       0       0"},
+      {"arrayrank", 1, 0, "Error: read energy       0      19      16"},
+      {"arrayrank", 2, 0, "Error: read energy       0       7       4"},
+      {"arrayrank", 3, 0, "Error: read energy       0      12       4"},
+      {"arrayrank", 4, 0, " input inuc and ilink"},
+      {"arrayrank", 5, 0, " input inuc and ilink"},
+      {"arrayrank", 6, 0, " input inuc and ilink"},
       {"bpcoord", 0, 0, "ERROR: cannot open" + std::string(80, ' ')},
       {"bpcoord", 1, 0, "H3                  0.00000             0.00000             4.38000"},
   };
