@@ -521,6 +521,25 @@ TEST(EmptyNames, InputsAndOutputs) {
   }
 }
 
+TEST(EmptyNames, InputThatIsAFolder) {
+  // A folder names no file to read: the same as a missing file.
+  for (const std::string prog : {"restmodel", "bpcoord"}) {
+    if (!programs().count(prog)) continue;
+    SCOPED_TRACE(prog);
+    Work w(prog);
+    fs::create_directory(w / "adir");
+    const bool bp = prog == "bpcoord";
+    const auto r = w.run(bp ? "adir\n" : lines({"adir", "seq.txt", "out.par"}));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(bp ? "ERROR: cannot openadir" + std::string(76, ' ') + "\n"
+                            : "\nadir                     cannot be opened\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Named pipes in place of files, inputs and an output: the same run as with
 // the files of the case folder.

@@ -1,6 +1,7 @@
 // The record reader on every input layout the programs use. The file is read
-// line by line twice at once, by the general form on channel 1 and by the
-// compiled form on channel 2, which must agree on every status and item;
+// line by line three times at once, by the general form on channel 1, by the
+// compiled form on channel 2 and as the console by the general form, which
+// must agree on every status and item;
 // every second line is read again after a step back, which must give the same
 // again; a last pass reads with the failures ending the run, which must end
 // with what the first pass met. Inputs whose first byte selects no layout
@@ -47,17 +48,19 @@ void fill(T& x) {
 }
 
 template <rec::LayoutText L, class... T>
-void layout() {
-  std::tuple<T...> g, c;
+void layout(std::string_view content) {
+  std::tuple<T...> g, c, con;
   std::apply([](auto&... x) { (fill(x), ...); }, g);
-  c = g;
+  c = con = g;
   check(opench(1, fuzzing::path("in"), Mode::OLD) == 0 && opench(2, fuzzing::path("in"), Mode::OLD) == 0, "cannot open the input");
+  fuzzing::setstdin(content);
   int last = 0;
   for (int line = 1;; ++line) {
     const int sg = general<L>(1, TAKEUP, g);
     const int sc = compiled<L>(2, TAKEUP, c);
     check(sg == sc, "general and compiled forms differ in status");
     check(sameall(g, c), "general and compiled forms differ in items");
+    check(general<L>(kStdin, TAKEUP, con) == sg && sameall(con, g), "the console reads otherwise than a file");
     check(sg == 0 || sg == kEOF || sg == F_CONVERT, "status of a read");
     if (line % 2 == 0) {
       backrec(1);
@@ -133,28 +136,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int which = data[0];
   fuzzing::putfile("in", data + 1, size - 1);
+  const std::string_view content(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (which) {
     // Console answers and texts, the sequence file, header and comment lines.
-    case 0: layout<"A", Text<25>>(); break;
-    case 1: layout<"A", Text<80>>(); break;
-    case 2: layout<"A", Text<1>>(); break;
-    case 3: layout<"A20", Text<20>>(); break;
-    case 4: layout<"A76", Text<76>>(); break;
-    case 5: layout<"A100", Text<100>>(); break;
-    case 6: layout<"A3,$", Text<3>>(); break;
+    case 0: layout<"A", Text<25>>(content); break;
+    case 1: layout<"A", Text<80>>(content); break;
+    case 2: layout<"A", Text<1>>(content); break;
+    case 3: layout<"A20", Text<20>>(content); break;
+    case 4: layout<"A76", Text<76>>(content); break;
+    case 5: layout<"A100", Text<100>>(content); break;
+    case 6: layout<"A3,$", Text<3>>(content); break;
     // Console answers.
-    case 7: layout<"I8", std::int32_t>(); break;
-    case 8: layout<"I8,$", std::int32_t>(); break;
+    case 7: layout<"I8", std::int32_t>(content); break;
+    case 8: layout<"I8,$", std::int32_t>(content); break;
     // Parameter-file header lines.
-    case 9: layout<"I4,A10", std::int32_t, Text<10>>(); break;
-    case 10: layout<"I4,A20", std::int32_t, Text<20>>(); break;
+    case 9: layout<"I4,A10", std::int32_t, Text<10>>(content); break;
+    case 10: layout<"I4,A20", std::int32_t, Text<20>>(content); break;
     // Energy file.
-    case 11: layout<"I8,F16.4", std::int32_t, double>(); break;
+    case 11: layout<"I8,F16.4", std::int32_t, double>(content); break;
     // Parameter-file records, into doubles and into binary128 values.
-    case 12: layout<"A3,A1,12F8.2", Text<3>, Text<1>, std::array<double, 12>>(); break;
-    case 13: layout<"A3,A1,12D8.2", Text<3>, Text<80>, std::array<__float128, 12>>(); break;
+    case 12: layout<"A3,A1,12F8.2", Text<3>, Text<1>, std::array<double, 12>>(content); break;
+    case 13: layout<"A3,A1,12D8.2", Text<3>, Text<80>, std::array<__float128, 12>>(content); break;
     // Force-constant file records.
-    case 14: layout<"A3,6F12.4,$", Text<3>, std::array<double, 6>>(); break;
+    case 14: layout<"A3,6F12.4,$", Text<3>, std::array<double, 6>>(content); break;
     default: field(data + 1, size - 1); break;
   }
   return 0;
