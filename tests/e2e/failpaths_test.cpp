@@ -77,7 +77,8 @@ struct Feeder {
   Feeder(const std::string& path, const std::string& block, long long times) {
     if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
     pid = ::fork();
-    if (pid != 0) return;
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return;
     ::signal(SIGPIPE, SIG_IGN);  // the reader may stop early: that ends the writing
     const int fd = ::open(path.c_str(), O_WRONLY);
     for (long long i = 0; fd >= 0 && i < times; ++i) {
@@ -91,7 +92,7 @@ struct Feeder {
     ::_exit(0);
   }
   ~Feeder() {
-    ::kill(pid, SIGKILL);
+    ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
@@ -106,7 +107,8 @@ struct Drain {
   Drain(const std::string& path, const std::string& to) {
     if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
     pid = ::fork();
-    if (pid != 0) return;
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return;
     const int in = ::open(path.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char buf[65536];
