@@ -2,8 +2,9 @@
 # Builds the fuzz targets with clang (into build-fuzz) and runs each one for
 # the given number of seconds (default 60), one after another, starting from
 # its seeds (tests/fuzz/seeds/<target>) and the corpus it grew in earlier
-# runs (build-fuzz/corpus/<target>). A finding stops the run: the input that
-# caused it is left in build-fuzz/findings/<target>/, and the script fails.
+# runs (build-fuzz/corpus/<target>). A finding stops that target: the input
+# that caused it is left in build-fuzz/findings/<target>/, the other targets
+# still run, and the script fails.
 #   scripts/fuzz.sh 600            every target ten minutes
 #   scripts/fuzz.sh 600 gete       one target
 set -euo pipefail
@@ -35,7 +36,7 @@ for t in "${targets[@]}"; do
   if "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$top/tests/fuzz/seeds/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
     echo "  $t: ${runs:-?} runs, coverage ${cov:-?} edges, corpus $(ls "$corpus" | wc -l) inputs"
   else
     echo "  $t: FINDING; the fuzzer's report:" >&2
