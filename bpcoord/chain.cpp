@@ -10,11 +10,10 @@
 // the axes of the mid-step frame.
 #include "chain.h"
 
-#include <math.h>
-
 #include <bit>
 
 #include "chainvec.h"
+#include "float128.h"  // sqrtf128, sinf128, cosf128
 #include "memo.h"
 #include "quadarith.h"
 #include "quadvec.h"

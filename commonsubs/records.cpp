@@ -203,6 +203,22 @@ void closeall() {
     if (c.state == State::writing && c.fd >= 0) drain(c);
     if (idx >= 1 && idx <= kChannels && c.open) ::close(c.fd);
   }
+#ifdef DNA_FUZZ
+  // The fuzz target goes on with its next input: every channel as at the
+  // start of a run.
+  for (Channel& c : gChan) c = Channel{};
+  for (rec::Lane& l : rec::gLanes) l = rec::Lane{};
+  for (rec::InLane& l : rec::gInLanes) l = rec::InLane{};
+#endif
+}
+
+// The process ends with status: a fuzz target takes the end back instead.
+[[noreturn]] void endprocess(int status, bool flushstdio) {
+#ifdef DNA_FUZZ
+  rec::fuzzend(status);
+#endif
+  if (flushstdio) std::exit(status);
+  std::_Exit(status);
 }
 
 void writeerr(const char* s) {
@@ -242,7 +258,7 @@ void writeerr(const char* s) {
   }
   writeerr(msg);
   closeall();
-  std::_Exit(failure);
+  endprocess(failure, false);
 }
 
 // A run-ending failure of a channel, with the system's error number behind it
@@ -364,6 +380,15 @@ int opench(int ch, std::string_view name, Mode mode) {
       fd = ::open(c.name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       break;
   }
+  if (fd >= 0 && fd <= 2) {
+    // A standard stream the program was started without: the file must not
+    // take its number, or console output and diagnostics would land in it.
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int err = errno;
+    ::close(fd);
+    fd = high;
+    errno = err;
+  }
   if (fd < 0) {
     c.openfail = openfailure(errno, mode);
     return c.openfail;
@@ -424,7 +449,10 @@ void backrec(int ch) {
 void endrun() {
   for (int idx = 1; idx <= kChannels; ++idx) closech(idx);
   flushchan(5, chan(5));
-  std::exit(0);
+#ifdef DNA_FUZZ
+  closeall();
+#endif
+  endprocess(0, true);
 }
 
 void failrun(int failure, int ch, long line, int col) { failchan(failure, ch, 0, line, col); }

@@ -8,7 +8,7 @@
 
 #include "records_fields.h"
 
-#include <stdlib.h>  // strtod, strtof128, strfromf128
+#include <stdlib.h>  // strtod
 
 #include <bit>
 #include <charconv>
@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#include "float128.h"  // strtof128, strfromf128
 
 namespace rec {
 

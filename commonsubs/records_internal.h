@@ -421,14 +421,18 @@ struct LayoutText {
   constexpr std::string_view view() const { return {s, N - 1}; }
 };
 
+// Outside the class: clang cannot call a member function in the initializer
+// of a static member while the class is still being completed.
+template <LayoutText L, class... T>
+consteval Plan compiledplan() {
+  const Plan p = checkedplan<T...>(L.view(), true);
+  refuse(p.fixed ? nullptr : kCompiledNeedsLengths);
+  return p;
+}
+
 template <LayoutText L, class... T>
 struct Compiled {
-  static consteval Plan make() {
-    const Plan p = checkedplan<T...>(L.view(), true);
-    refuse(p.fixed ? nullptr : kCompiledNeedsLengths);
-    return p;
-  }
-  static constexpr Plan P = make();
+  static constexpr Plan P = compiledplan<L, T...>();
   // The record's text with its line feed (none when the layout ends with $).
   static constexpr int total = P.len + (P.open ? 0 : 1);
 
@@ -560,5 +564,13 @@ int nextlinecall(int ch, bool endrun, std::string_view& line);
 // Ends the run with the input conversion failure of the line just read on ch,
 // at column col.
 [[noreturn]] void convertfail(int ch, int col);
+
+#ifdef DNA_FUZZ
+// Fuzzing builds only: where the end of a run goes instead of ending the
+// process (endrun with 0, a run-ending failure with its number), once every
+// channel is flushed, closed and back as at the start. Defined by the fuzz
+// target, which must not return from it.
+[[noreturn]] void fuzzend(int status);
+#endif
 
 }  // namespace rec

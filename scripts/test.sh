@@ -11,4 +11,12 @@ ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 "$top/scripts/setup.sh" "$top/build-san" -DDNA_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-san" --output-on-failure -j "$jobs"
+
+# Each fuzz target for a short while, so that a regression shows; longer runs
+# are made by hand with scripts/fuzz.sh.
+if command -v clang++ >/dev/null 2>&1; then
+  "$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"
+else
+  echo "fuzzing skipped: no clang++ (scripts/setup.sh installs it as root)"
+fi
 echo "all tests passed"

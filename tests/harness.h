@@ -9,6 +9,7 @@ namespace harness {
 
 struct Run {
   int status = -1;  // exit status; 128 + signal number when killed by a signal
+  bool timedout = false;  // killed after the time allowed
   std::string out;
   std::string err;
 };
@@ -16,9 +17,24 @@ struct Run {
 // A fresh, empty temporary folder.
 std::string tempdir();
 // With mergeerr, standard error goes into out as well, in the order the two
-// streams were written.
+// streams were written. The child is killed after two minutes: a hang fails.
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
             const std::vector<std::string>& args = {}, bool mergeerr = false);
+
+// The same with the standard streams and the time allowed chosen.
+struct Options {
+  std::string input;         // standard input's bytes
+  std::string stdinfrom;     // ... or this file (a named pipe, say) when not empty
+  std::string stdoutto;      // standard output to this file (/dev/full, say) rather than caught
+  bool closein = false;      // start the program with a standard stream closed
+  bool closeout = false;
+  bool closeerr = false;
+  std::vector<std::string> args;
+  bool mergeerr = false;
+  int uid = -1;              // run as this user and group (from root)
+  int seconds = 120;         // killed after this long
+};
+Run runwith(const std::string& bin, const std::string& dir, const Options& o);
 
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& content);

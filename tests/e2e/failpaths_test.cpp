@@ -1,0 +1,764 @@
+// Failure paths of the programs that a folder of files cannot set up: a full
+// device, outputs that cannot be created, inputs beyond the tables, very long
+// lines, binary garbage, empty names, named pipes, closed standard streams
+// and the end of input at every prompt. Every run has a time limit, so a hang
+// fails rather than blocking. The fixtures are the case folders' own files
+// (tests/e2e/<program>/common and the cases named below).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "programs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lines of a dialogue, each ended by a line feed.
+std::string lines(const std::vector<std::string>& answers) {
+  std::string s;
+  for (const auto& a : answers) s += a + "\n";
+  return s;
+}
+
+std::string replaceall(std::string s, const std::string& from, const std::string& to) {
+  for (auto p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  return s;
+}
+
+std::string casefile(const std::string& rel) { return harness::readfile(std::string(E2E_CASES_DIR) + "/" + rel); }
+
+// A working folder holding the program's common fixtures.
+struct Work : harness::Folder {
+  std::string prog;
+  explicit Work(const std::string& program) : prog(program) {
+    const fs::path common = fs::path(E2E_CASES_DIR) / prog / "common";
+    if (fs::exists(common)) harness::copyfiles(common.string(), dir);
+  }
+  // Copies the files of a case folder's in/ over those here.
+  void take(const std::string& casein) const {
+    for (const auto& e : fs::directory_iterator(fs::path(E2E_CASES_DIR) / casein))
+      fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  // The program run in this folder; {DIR} in its standard error stands for
+  // the folder.
+  harness::Run run(harness::Options o) const {
+    auto r = harness::runwith(programs().at(prog), dir, o);
+    r.err = replaceall(r.err, dir, "{DIR}");
+    return r;
+  }
+  harness::Run run(const std::string& input) const {
+    harness::Options o;
+    o.input = input;
+    return run(o);
+  }
+};
+
+#define NEED(prog)                                                       \
+  if (!programs().count(prog)) GTEST_SKIP() << prog " is not built"
+
+// A child process that writes content into a named pipe (made here) once a
+// reader opens it, then closes it; killed if still waiting at the end of
+// scope. The content is `block` repeated `times` times.
+struct Feeder {
+  pid_t pid = -1;
+  Feeder(const std::string& path, const std::string& block, long long times) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return;
+    ::signal(SIGPIPE, SIG_IGN);  // the reader may stop early: that ends the writing
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    for (long long i = 0; fd >= 0 && i < times; ++i) {
+      for (std::size_t done = 0; done < block.size();) {
+        const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(0);
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    ::_exit(0);
+  }
+  ~Feeder() {
+    ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
+};
+
+// A child process that copies what a named pipe (made here) carries into a
+// file, until the writer closes it.
+struct Drain {
+  pid_t pid = -1;
+  Drain(const std::string& path, const std::string& to) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return;
+    const int in = ::open(path.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char buf[65536];
+    for (ssize_t n; in >= 0 && out >= 0 && (n = ::read(in, buf, sizeof buf)) > 0;) {
+      if (::write(out, buf, static_cast<std::size_t>(n)) != n) break;
+    }
+    ::_exit(0);
+  }
+  // Waits for the copy to end (the writer has closed the pipe).
+  void wait() {
+    while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+  }
+  ~Drain() {
+    if (pid > 0) ::kill(pid, SIGKILL);
+    wait();
+  }
+  Drain(const Drain&) = delete;
+  Drain& operator=(const Drain&) = delete;
+};
+
+// The usual answers of each program, out naming the output file (arrayrank's
+// have fixed names: it is given one ranked request, then its input ends).
+std::vector<std::string> answers(const std::string& prog, const std::string& out) {
+  if (prog == "posenergy") return {"eq.par", "def.par", "fc.dat", "seq.txt", out};
+  if (prog == "sitemodel") return {"eq.par", "def.par", "seq.txt", "2", "-1", out};
+  if (prog == "arrayrank") return {"eq.par", "def.par", "seq.txt", "seq.energy", "2", "0"};
+  return {"eq.par", "seq.txt", out};  // restmodel
+}
+
+// The answer that names the sequence file.
+std::size_t seqanswer(const std::string& prog) { return prog == "restmodel" ? 1 : prog == "posenergy" ? 3 : 2; }
+
+// A model file of n equal records, for bpcoord.
+std::string model(int n) {
+  std::string s = std::to_string(n);
+  s = std::string(10 - s.size(), ' ') + s + " base-pairs\n";
+  s += "   0  ***local base-pair & step parameters***\n";
+  s += "       Shear  Stretch  Stagger Buckle Prop-Tw Opening   Shift  Slide    Rise    Tilt    Roll   Twist\n";
+  for (int i = 0; i < n; ++i)
+    s += "A-T     0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00    3.38    0.00    0.00   36.00\n";
+  return s;
+}
+
+// restmodel's line of the count of base pairs it read.
+std::string readcount(long n) {
+  const std::string d = std::to_string(n);
+  return "   read " + std::string(10 - d.size(), ' ') + d + " values from seq.txt";
+}
+
+// A sequence of n bases, a line each.
+std::string sequence(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "ACGT"[i % 4], s += '\n';
+  return s;
+}
+
+// The programs that write an output file named in their dialogue, and those
+// that read a sequence.
+const std::vector<std::string> kWriters = {"posenergy", "sitemodel", "restmodel"};
+const std::vector<std::string> kSequences = {"posenergy", "sitemodel", "arrayrank", "restmodel"};
+
+// ---------------------------------------------------------------------------
+// A full device: the run ends with 38 and the system's reason, whether the
+// device refuses the last records (written when the file is closed) or the
+// first buffer of a large output.
+
+TEST(FullDevice, OutputFileLinkedToDevFull) {
+  for (const auto& prog : kWriters) {
+    for (const bool large : {false, true}) {
+      if (!programs().count(prog)) continue;
+      SCOPED_TRACE(prog + (large ? " large" : " small"));
+      Work w(prog);
+      if (large) harness::writefile(w / "seq.txt", sequence(100000));  // megabytes of output
+      fs::create_symlink("/dev/full", w / "full.out");
+      const auto r = w.run(lines(answers(prog, "full.out")));
+      EXPECT_FALSE(r.timedout);
+      EXPECT_EQ(r.status, 38);
+      EXPECT_EQ(r.err, prog + ": system error: No space left on device\n" + prog +
+                           ": severe (38): error during write, unit 3, file {DIR}/full.out\n");
+    }
+  }
+}
+
+TEST(FullDevice, ArrayrankOutputsLinkedToDevFull) {
+  NEED("arrayrank");
+  const struct {
+    const char* file;
+    int unit;
+  } cases[] = {{"wdna.dat", 2}, {"wdna.par", 3}, {"wdna.rnk", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Work w("arrayrank");
+    fs::create_symlink("/dev/full", w / c.file);
+    const auto r = w.run(lines(answers("arrayrank", "")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, "arrayrank: system error: No space left on device\narrayrank: severe (38): error during write, unit " +
+                         std::to_string(c.unit) + ", file {DIR}/" + c.file + "\n");
+  }
+}
+
+TEST(FullDevice, BpcoordStandardOutputIsDevFull) {
+  NEED("bpcoord");
+  for (const int records : {2, 5000}) {
+    SCOPED_TRACE(records);
+    Work w("bpcoord");
+    harness::writefile(w / "m.par", model(records));
+    harness::Options o;
+    o.input = "m.par\n";
+    o.stdoutto = "/dev/full";
+    const auto r = w.run(o);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, "bpcoord: system error: No space left on device\n"
+                     "bpcoord: severe (38): error during write, unit -1, file /dev/stdout\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// An output file that cannot be created ends the run with the open's failure,
+// and nothing is written anywhere else.
+
+TEST(CannotCreate, OutputNameIsAFolder) {
+  for (const auto& prog : kWriters) {
+    if (!programs().count(prog)) continue;
+    SCOPED_TRACE(prog);
+    Work w(prog);
+    fs::create_directory(w / "adir");
+    const auto r = w.run(lines(answers(prog, "adir")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 30);
+    EXPECT_EQ(r.err, prog + ": severe (30): open failure, unit 3, file {DIR}/adir\n");
+    EXPECT_TRUE(fs::is_empty(w / "adir"));
+  }
+}
+
+TEST(CannotCreate, ArrayrankOutputIsAFolder) {
+  NEED("arrayrank");
+  Work w("arrayrank");
+  fs::create_directory(w / "wdna.par");
+  const auto r = w.run(lines(answers("arrayrank", "")));
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 30);
+  EXPECT_EQ(r.err, "arrayrank: severe (30): open failure, unit 3, file {DIR}/wdna.par\n");
+  EXPECT_TRUE(fs::is_empty(w / "wdna.par"));
+}
+
+// Whether a child running as user `uid` can run bin and enter dir.
+bool canrunas(int uid, const std::string& bin, const std::string& dir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool ok = ::setgid(static_cast<gid_t>(uid)) == 0 && ::setuid(static_cast<uid_t>(uid)) == 0 &&
+                    ::access(bin.c_str(), X_OK) == 0 && ::access(dir.c_str(), R_OK | X_OK) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int ws = 0;
+  while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(ws) && WEXITSTATUS(ws) == 0;
+}
+
+TEST(CannotCreate, FolderWithoutWritePermission) {
+  // As root every folder is writable: the programs then run as the user
+  // nobody, where the system allows. arrayrank writes into its working
+  // folder, the others into the folder ro/; its ranked request writes
+  // wdna.rnk first.
+  constexpr int kNobody = 65534;
+  const auto readonly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  for (const auto& prog : kSequences) {
+    if (!programs().count(prog)) continue;
+    SCOPED_TRACE(prog);
+    Work w(prog);
+    const bool arrayrank = prog == "arrayrank";
+    if (!arrayrank) fs::create_directory(w / "ro");
+    fs::permissions(arrayrank ? w.dir : w / "ro", readonly);
+    fs::permissions(w.dir, readonly, fs::perm_options::add);
+    harness::Options o;
+    o.input = lines(answers(prog, "ro/out.par"));
+    if (::geteuid() == 0) {
+      if (!canrunas(kNobody, programs().at(prog), w.dir))
+        GTEST_SKIP() << "running as root, and the user nobody cannot reach the programs here";
+      o.uid = kNobody;
+    }
+    const auto r = w.run(o);
+    fs::permissions(w.dir, fs::perms::owner_all, fs::perm_options::add);  // for the clean-up
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.err, prog + ": severe (9): permission to access file denied, unit " +
+                         (arrayrank ? "4, file {DIR}/wdna.rnk\n" : "3, file {DIR}/ro/out.par\n"));
+    EXPECT_FALSE(fs::exists(w / (arrayrank ? "wdna.rnk" : "ro/out.par")));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A sequence beyond the tables (99,999,999 base pairs) ends the run with 95 at
+// the first line too many; nothing is written. The file is a named pipe fed
+// 100,000,000 lines, so no disk space is needed.
+
+// Runs prog with answer `which` naming a pipe fed `block` `times` times: the
+// run must end with 95 at line `line` of it, before any output file is made.
+void pastcapacity(const std::string& prog, std::size_t which, const std::string& block, long long times,
+                  const std::string& line) {
+  SCOPED_TRACE(prog);
+  Work w(prog);
+  const Feeder feed(w / "big", block, times);
+  std::vector<std::string> a = answers(prog, "out.par");
+  a[which] = "big";
+  harness::Options o;
+  o.input = lines(a);
+  o.seconds = 600;
+  const auto r = w.run(o);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 95);
+  EXPECT_EQ(r.err, prog + ": severe (95): capacity exceeded, unit 1, file {DIR}/big, line " + line + "\n");
+  EXPECT_FALSE(fs::exists(w / (prog == "arrayrank" ? "wdna.par" : "out.par")));
+}
+
+TEST(Capacity, SequenceBeyondTheTable) {
+  std::string block;
+  for (int i = 0; i < 16384; ++i) block += "ACGT"[i % 4], block += '\n';
+  for (const auto& prog : kSequences) {
+    if (programs().count(prog)) pastcapacity(prog, seqanswer(prog), block, 100'000'000 / 16384 + 1, "100000000");
+  }
+}
+
+TEST(Capacity, EnergyFileBeyondTheTable) {
+  // One record more than the start positions of the longest sequence.
+  NEED("arrayrank");
+  std::string block;
+  for (int i = 0; i < 20000; ++i) block += "       0          3.0000\n";
+  pastcapacity("arrayrank", 3, block, 100'000'001 / 20000 + 1, "100000001");
+}
+
+// ---------------------------------------------------------------------------
+// Lines far longer than a buffer (a megabyte and more without a line feed)
+// are read as one record each: a name keeps its first 25 characters, a
+// sequence line its first, a header line what its fields take.
+
+const std::string kLong(3 << 20, 'x');
+
+TEST(LongLines, AnswerOfThreeMegabytes) {
+  NEED("restmodel");
+  Work w("restmodel");
+  const auto r = w.run(lines({"eq.par" + kLong, "seq.txt", "out.par"}));
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\neq.parxxxxxxxxxxxxxxxxxxxcannot be opened\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(readcount(12)), std::string::npos) << r.out;
+}
+
+TEST(LongLines, SequenceLines) {
+  NEED("restmodel");
+  static const struct {
+    const char* what;
+    std::string seq;
+    int bases;
+  } cases[] = {
+      {"a long line between two", "A\n" + std::string(3 << 20, 'C') + "\nG\n", 3},
+      {"no line feed at all", std::string(3 << 20, 'T'), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Work w("restmodel");
+    harness::writefile(w / "seq.txt", c.seq);
+    const auto r = w.run(lines(answers("restmodel", "out.par")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(readcount(c.bases)), std::string::npos) << r.out;
+    const std::string out = harness::readfile(w / "out.par");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3 + c.bases);
+  }
+}
+
+TEST(LongLines, ParameterFileHeaders) {
+  NEED("posenergy");
+  // A title line of megabytes: the 16 records after it are read as usual.
+  Work w("posenergy");
+  std::string eq = harness::readfile(w / "eq.par");
+  const auto second = eq.find('\n') + 1;
+  eq.insert(eq.find('\n', second), kLong);
+  harness::writefile(w / "eq.par", eq);
+  const auto r = w.run(lines(answers("posenergy", "energy.out")));
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, casefile("posenergy/normal/stdout"));
+  EXPECT_EQ(harness::readfile(w / "energy.out"), casefile("posenergy/normal/out/energy.out"));
+}
+
+TEST(LongLines, BpcoordNameAndCountLine) {
+  NEED("bpcoord");
+  Work w("bpcoord");
+  std::string m = casefile("bpcoord/modelform/in/m.par");
+  m.insert(m.find('\n'), std::string(3 << 20, ' '));
+  harness::writefile(w / "m.par", m);
+  const auto r = w.run("m.par" + std::string(3 << 20, ' ') + "\n");
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, casefile("bpcoord/modelform/stdout"));
+}
+
+// ---------------------------------------------------------------------------
+// Binary garbage in place of a file or of the answers.
+
+// Bytes of a fixed pseudo-random stream, the first one given.
+std::string garbage(std::size_t n, char first, bool linefeeds) {
+  std::string s(n, '\0');
+  std::uint32_t x = 12345;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+    if (!linefeeds && c == '\n') c = '\r';
+  }
+  s[0] = first;
+  return s;
+}
+
+TEST(Garbage, InPlaceOfEachFile) {
+  const std::string bad = garbage(100000, '\xff', true);
+  // A sequence: one base code per line, so as many base pairs as lines.
+  const long seqlines = std::count(bad.begin(), bad.end(), '\n') + (bad.back() != '\n');
+  const struct {
+    const char* prog;
+    const char* file;
+    int status;
+    const char* err;   // {DIR} the working folder
+    std::string out;   // a line that standard output must hold
+  } cases[] = {
+      {"posenergy", "eq.par", 64,
+       "posenergy: severe (64): input conversion error, unit 1, file {DIR}/eq.par, line 1, column 1\n", ""},
+      {"posenergy", "fc.dat", 0, "",
+       "ERROR: reading bp 1 in bpstep type in fc\nERROR: Number of Force Constants Parms:        0\n"},
+      {"restmodel", "seq.txt", 0, "", readcount(seqlines)},
+      {"sitemodel", "def.par", 64,
+       "sitemodel: severe (64): input conversion error, unit 1, file {DIR}/def.par, line 1, column 1\n", ""},
+      {"bpcoord", "m.par", 24, "bpcoord: severe (24): end-of-file during read, unit internal, file \"\"\n", ""},
+      {"arrayrank", "seq.energy", 0, "", "\nError: read energy       0      12       4\n"},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + c.file);
+    Work w(c.prog);
+    harness::writefile(w / c.file, bad);
+    const auto r = w.run(c.prog == std::string("bpcoord") ? "m.par\n" : lines(answers(c.prog, "out.par")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+}
+
+TEST(Garbage, AsTheAnswers) {
+  // One line of garbage holding zero characters: a name that names no file;
+  // the end of input then leaves it, and the output name is never answered.
+  const std::string bad = garbage(4000, '\0', false);
+  for (const auto& prog : kSequences) {
+    if (!programs().count(prog)) continue;
+    SCOPED_TRACE(prog);
+    Work w(prog);
+    const auto r = w.run(bad);
+    EXPECT_FALSE(r.timedout);
+    // posenergy stops at its force constants, arrayrank at its energy count.
+    const bool stops = prog == "posenergy" || prog == "arrayrank";
+    EXPECT_EQ(r.status, stops ? 0 : 43);
+    if (!stops) {
+      EXPECT_EQ(r.err, prog + ": severe (43): file name specification error, unit 3, file {DIR}/\n");
+    }
+    EXPECT_NE(r.out.find("cannot be opened"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(w.dir), fs::directory_iterator{}),
+              std::distance(fs::directory_iterator(fs::path(E2E_CASES_DIR) / prog / "common"), fs::directory_iterator{}))
+        << "a file was made";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Empty names: an input that names no file reads as a missing one, an output
+// that names no file ends the run with 43 at its first record.
+
+TEST(EmptyNames, InputsAndOutputs) {
+  const std::string blank25(25, ' ');
+  const struct {
+    const char* prog;
+    std::vector<std::string> answers;
+    int status;
+    std::string err;
+    std::string out;  // a line that standard output must hold
+  } cases[] = {
+      {"restmodel", {"", "seq.txt", "out.par"}, 0, "", "\n" + blank25 + "cannot be opened\n"},
+      {"restmodel", {"eq.par", "seq.txt", ""}, 43,
+       "restmodel: severe (43): file name specification error, unit 3, file {DIR}/" + blank25 + "\n", ""},
+      {"posenergy", {"eq.par", "def.par", "fc.dat", "seq.txt", "   "}, 43,
+       "posenergy: severe (43): file name specification error, unit 3, file {DIR}/" + blank25 + "\n", ""},
+      {"sitemodel", {"eq.par", "", "seq.txt", "-1", ""}, 43,
+       "sitemodel: severe (43): file name specification error, unit 3, file {DIR}/" + blank25 + "\n",
+       "\n" + blank25 + "cannot be opened\n"},
+      {"bpcoord", {""}, 0, "", "ERROR: cannot open" + std::string(80, ' ') + "\n"},
+      {"arrayrank", {"eq.par", "def.par", "seq.txt", ""}, 0, "",
+       "\n" + blank25 + "cannot be opened\n    read       -2 energies from " + blank25 +
+           "\nError: read energy      -2      12       4\n"},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + std::to_string(c.status));
+    Work w(c.prog);
+    const auto r = w.run(lines(c.answers));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+}
+
+TEST(EmptyNames, InputThatIsAFolder) {
+  // A folder names no file to read: the same as a missing file.
+  for (const std::string prog : {"restmodel", "bpcoord"}) {
+    if (!programs().count(prog)) continue;
+    SCOPED_TRACE(prog);
+    Work w(prog);
+    fs::create_directory(w / "adir");
+    const bool bp = prog == "bpcoord";
+    const auto r = w.run(bp ? "adir\n" : lines({"adir", "seq.txt", "out.par"}));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(bp ? "ERROR: cannot openadir" + std::string(76, ' ') + "\n"
+                            : "\nadir                     cannot be opened\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Named pipes in place of files, inputs and an output: the same run as with
+// the files of the case folder.
+
+TEST(NamedPipes, InPlaceOfFiles) {
+  static const struct {
+    const char* prog;
+    const char* casedir;  // under tests/e2e/<prog>/
+    const char* pipe;     // the file a pipe replaces
+    bool output;
+  } cases[] = {
+      {"posenergy", "normal", "seq.txt", false},
+      {"posenergy", "normal", "fc.dat", false},  // read with steps back
+      {"posenergy", "normal", "energy.out", true},
+      {"sitemodel", "abutting", "eq.par", false},
+      {"restmodel", "normal", "out.par", true},
+      {"bpcoord", "modelform", "m.par", false},
+      {"arrayrank", "afterranked", "seq.energy", false},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + c.pipe);
+    Work w(c.prog);
+    const fs::path cd = fs::path(E2E_CASES_DIR) / c.prog / c.casedir;
+    if (fs::exists(cd / "in")) w.take(std::string(c.prog) + "/" + c.casedir + "/in");
+    const auto run = [&] { return w.run(harness::readfile((cd / "stdin").string())); };
+    harness::Run r;
+    std::string piped;
+    if (c.output) {
+      Drain drain(w / c.pipe, w / "drained");
+      r = run();
+      drain.wait();
+      piped = harness::readfile(w / "drained");
+      EXPECT_EQ(piped, harness::readfile((cd / "out" / c.pipe).string()));
+    } else {
+      const std::string content = harness::readfile(w / c.pipe);
+      fs::remove(w / c.pipe);
+      const Feeder feed(w / c.pipe, content, 1);
+      r = run();
+    }
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, harness::readfile((cd / "stdout").string()));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams the program was started without. Console output and
+// diagnostics then go nowhere; they must never land in a file the program
+// opened.
+
+TEST(ClosedStreams, BpcoordWithoutStandardOutput) {
+  NEED("bpcoord");
+  Work w("bpcoord");
+  const std::string m = model(5000);  // more than a buffer of coordinates
+  harness::writefile(w / "m.par", m);
+  harness::Options o;
+  o.input = "m.par\n";
+  o.closeout = true;
+  const auto r = w.run(o);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 38);
+  EXPECT_EQ(r.err, "bpcoord: system error: Bad file descriptor\n"
+                   "bpcoord: severe (38): error during write, unit -1, file /dev/stdout\n");
+  EXPECT_TRUE(harness::readfile(w / "m.par") == m) << "the input file was written to";
+}
+
+TEST(ClosedStreams, DiagnosticWithoutStandardError) {
+  NEED("posenergy");
+  Work w("posenergy");
+  w.take("posenergy/malformed/in");
+  const std::string eq = harness::readfile(w / "eq.par");
+  harness::Options o;
+  o.input = lines(answers("posenergy", "energy.out"));
+  o.closeerr = true;
+  const auto r = w.run(o);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.out, casefile("posenergy/malformed/stdout"));
+  EXPECT_TRUE(harness::readfile(w / "eq.par") == eq) << "the diagnostic went into the input file";
+}
+
+TEST(ClosedStreams, NoStandardInput) {
+  NEED("restmodel");
+  Work w("restmodel");
+  harness::Options o;
+  o.closein = true;
+  const auto r = w.run(o);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 43);
+  EXPECT_EQ(r.err, "restmodel: severe (43): file name specification error, unit 3, file {DIR}/\n");
+}
+
+// ---------------------------------------------------------------------------
+// Requests at the edges of what an I8 answer can hold: window ends and
+// offsets far off the sequence are computed without overflow (the sanitizer
+// build checks), and each request gets its plain answer. The sequence (12
+// base pairs, a nucleosome of 4, energies 1 at starts 2, 4 and 6, 2 at 1, 3
+// and 5, 3 at 7, 8 and 9) is arrayrank's common one.
+
+TEST(Arithmetic, ArrayrankRequestsAtTheEdges) {
+  NEED("arrayrank");
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "N1 too low: continuing\n";
+  const struct {
+    const char* request;  // count and linker lines
+    std::string out;      // what standard output must hold after the request's line
+    int datlines;         // wdna.dat's lines afterwards (the model is written)
+    int rnklines;         // wdna.rnk's lines afterwards
+  } cases[] = {
+      // A linker of 99,999,999: every window starts before base pair 1.
+      {"1\n99999999\n", nine + "Only room for        0nucs\nTry fewer nucs or shorter linker\n", -1, 0},
+      // As many as fit: whichever of the three lowest comes first, two do;
+      // start 9's window ends past base pair 12.
+      {"99999999\n0\n", "N2 too hi: continuing\nOnly room for        2nucs\nTry fewer nucs or shorter linker\n", -1, 2},
+      // A window whose end lies before its start is not looked at: placed.
+      {"1\n-9999999\n", "writing helical parm headers\n", 12, 1},
+      // Homogeneous spacing with an offset and a linker past the sequence:
+      // nothing placed, every base pair free.
+      {"-9999999\n99999999\n", "Homogenous Spacing: Lk-Nuc-Lk-Nuc-Lk\nwriting helical parm headers\n", 12, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    Work w("arrayrank");
+    std::vector<std::string> a = answers("arrayrank", "");
+    a.resize(4);
+    const auto r = w.run(lines(a) + c.request);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto at = r.out.find("Attempting inuc: ilink: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string after = r.out.substr(r.out.find('\n', at) + 1);
+    EXPECT_EQ(after, c.out + " input inuc and ilink\n");
+    const std::string dat = harness::readfile(w / "wdna.dat");
+    if (c.datlines < 0) {
+      EXPECT_EQ(dat, "");
+    } else {
+      EXPECT_EQ(std::count(dat.begin(), dat.end(), '\n'), c.datlines);
+    }
+    const std::string rnk = harness::readfile(w / "wdna.rnk");
+    EXPECT_EQ(std::count(rnk.begin(), rnk.end(), '\n'), c.rnklines);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The end of input at every prompt: each program given only its first k
+// answers ends by itself, the way its dialogue says. A name never answered
+// names no file; one answered keeps its answer; an output name never answered
+// ends the run with 43 once its first record is due.
+
+TEST(EndOfInput, AtEveryPrompt) {
+  const std::string never = "file name specification error, unit 3, file {DIR}/\n";
+  const struct {
+    const char* prog;
+    int k;  // answers given
+    int status;
+    std::string lastline;  // the last line of standard output
+  } cases[] = {
+      // posenergy stops at its force constants unless it is given a file of
+      // 16 blocks; then, with the sequence read, it opens its output.
+      {"posenergy", 0, 0, "ERROR: Number of Force Constants Parms:        0"},
+      {"posenergy", 1, 0, "ERROR: Number of Force Constants Parms:        0"},
+      {"posenergy", 2, 0, "ERROR: Number of Force Constants Parms:        0"},
+      {"posenergy", 3, 43, "   will write to " + std::string(25, '\0')},  // fc.dat read as the sequence too
+      {"posenergy", 4, 43, "   will write to " + std::string(25, '\0')},
+      {"posenergy", 5, 0, "   will write to out.par                  "},
+      {"sitemodel", 0, 43, "   writing to " + std::string(25, '\0')},
+      {"sitemodel", 1, 43, "   writing to " + std::string(25, '\0')},
+      {"sitemodel", 2, 43, "   writing to " + std::string(25, '\0')},
+      {"sitemodel", 3, 43, "   writing to " + std::string(25, '\0')},
+      {"sitemodel", 4, 43, "   writing to " + std::string(25, '\0')},  // the end of input ends the sites
+      {"sitemodel", 5, 43, "   writing to " + std::string(25, '\0')},
+      {"sitemodel", 6, 0, "   writing to out.par                  "},
+      {"restmodel", 0, 43, "   writing to " + std::string(25, '\0')},
+      {"restmodel", 1, 43, "   writing to " + std::string(25, '\0')},
+      {"restmodel", 2, 43, "   writing to " + std::string(25, '\0')},
+      {"restmodel", 3, 0, "   writing to out.par                  "},
+      // arrayrank: each unanswered name reads the previous file again, whose
+      // energies (none) do not match; then the requests end at the end of
+      // input.
+      {"arrayrank", 0, 0, "Error: read energy      -2       0       0"},
+      {"arrayrank", 1, 0, "Error: read energy       0      19      16"},
+      {"arrayrank", 2, 0, "Error: read energy       0       7       4"},
+      {"arrayrank", 3, 0, "Error: read energy       0      12       4"},
+      {"arrayrank", 4, 0, " input inuc and ilink"},
+      {"arrayrank", 5, 0, " input inuc and ilink"},
+      {"arrayrank", 6, 0, " input inuc and ilink"},
+      {"bpcoord", 0, 0, "ERROR: cannot open" + std::string(80, ' ')},
+      {"bpcoord", 1, 0, "H3                  0.00000             0.00000             4.38000"},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " after " + std::to_string(c.k) + " answers");
+    Work w(c.prog);
+    std::vector<std::string> a = c.prog == std::string("bpcoord") ? std::vector<std::string>{"m.par"}
+                                                                   : answers(c.prog, "out.par");
+    if (c.prog == std::string("bpcoord")) w.take("bpcoord/modelform/in");
+    a.resize(static_cast<std::size_t>(c.k));
+    const auto r = w.run(lines(a));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.status == 43 ? c.prog + std::string(": severe (43): ") + never : "");
+    const std::string out = r.out.substr(0, r.out.size() - 1);
+    EXPECT_EQ(out.substr(out.rfind('\n') + 1), c.lastline);
+  }
+}
+
+TEST(EndOfInput, LastAnswerWithoutLineFeed) {
+  NEED("restmodel");
+  Work w("restmodel");
+  const auto r = w.run("eq.par\nseq.txt\nout.par");
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, casefile("restmodel/normal/stdout"));
+  EXPECT_EQ(harness::readfile(w / "out.par"), casefile("restmodel/normal/out/out.par"));
+}
+
+}  // namespace
