@@ -8,7 +8,6 @@
 namespace model_detail {
 
 Texts gTexts;
-char gStage[kStageRecords * kRecord];
 
 namespace {
 

@@ -78,10 +78,6 @@ struct Texts {
 };
 extern Texts gTexts;
 
-// Records gathered here go to the channel a block at a time.
-inline constexpr int kStageRecords = 640;
-extern char gStage[kStageRecords * kRecord];
-
 // The three header lines of the model form.
 void putheader(int ch, int NBASES);
 // Writes the header and forms the texts (DEFHP null: none).
@@ -96,24 +92,12 @@ constexpr int slot(int code) { return isbase(code) ? code : 0; }
 template <bool kSites, class Hook>
 void walk(int ch, int n, const basecode* SEQ, const bool* OCCUPIED, int NDEF, Hook& hook) {
   constexpr bool kHook = !std::is_same_v<std::remove_cvref_t<Hook>, NoHook>;
-  char* out = gStage;
-  char* const full = gStage + sizeof gStage;
-  // Where the next record is formed. With a hook, straight in the channel's
-  // buffer, so that each record has reached its channel when the hook hears
-  // of it, at the cost of a record's room and no more; without one, in
-  // gStage, which goes to the channel a block at a time.
-  const auto room = [&]() -> char* {
-    if constexpr (kHook) return rec::reserve(ch, kRecord);
-    else return out;
-  };
+  // Each record is formed straight in the channel's buffer, so it has reached
+  // its channel when the hook hears of it.
+  const auto room = [&] { return rec::reserve(ch, kRecord); };
   const auto written = [&](int i, int s) {
-    if constexpr (kHook) {
-      rec::commit(ch, kRecord);
-      hook(i, s);
-    } else if ((out += kRecord) == full) {
-      putformatted(ch, gStage, static_cast<int>(out - gStage));
-      out = gStage;
-    }
+    rec::commit(ch, kRecord);
+    if constexpr (kHook) hook(i, s);
   };
   int i = 1;
   while (i <= n) {
@@ -134,7 +118,6 @@ void walk(int ch, int n, const basecode* SEQ, const bool* OCCUPIED, int NDEF, Ho
       ++i;
     }
   }
-  if (out != gStage) putformatted(ch, gStage, static_cast<int>(out - gStage));
 }
 
 }  // namespace model_detail
