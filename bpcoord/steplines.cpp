@@ -5,17 +5,16 @@
 // is converted by the record layer's own field reader. Model files repeat a
 // handful of rows, so nearly every field is found.
 //
-// Writing: a coordinate below 2^33 in magnitude is rounded to five decimals
-// from its exact binary value in integer arithmetic (ties to even); larger
-// ones, and values that are not finite, go to the record layer's writer.
+// Writing: the twelve coordinates of a frame's four points go to the
+// coordinate writer (coordwrite.h), eight at a time where AVX-512 is in use,
+// and each line to standard output as one record.
 #include "steplines.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "coordvec.h"
+#include "coordwrite.h"
 #include "memo.h"
-#include "quadarith.h"
 #include "records.h"
 #include "records_fields.h"
 
@@ -53,67 +52,6 @@ void getstep(int ch, std::int64_t line, StepParams& p) {
   }
 }
 
-namespace {
-
-// The eight decimal digits of x < 10^8, first digit first, as the bytes of a
-// word in memory order: x split into halves of four digits, each into pairs,
-// each pair into digits, all lanes of the word at once.
-inline std::uint64_t eightdigits(std::uint32_t x) {
-  std::uint64_t m = (x / 10000) | (static_cast<std::uint64_t>(x % 10000) << 32);
-  const std::uint64_t hundreds = ((m * 10486) >> 20) & 0x0000007F0000007Full;  // lane / 100, lanes < 10^4
-  m = hundreds | ((m - hundreds * 100) << 16);
-  const std::uint64_t tens = ((m * 103) >> 10) & 0x000F000F000F000Full;  // lane / 10, lanes < 100
-  m = tens | ((m - tens * 10) << 8);
-  return m + 0x3030303030303030ull;
-}
-
-// F20.5 of the value at v, read from memory as its bits.
-void putcoordat(char* out, const __float128* v) {
-  using quad::u128;
-  u128 b;
-  std::memcpy(&b, v, sizeof b);
-  const int e = quad::expof(b);
-  if (e > quad::kBias + 32) {  // |v| >= 2^33, or not finite
-    rec::putfixed(out, 20, 5, *v);
-    return;
-  }
-  std::uint64_t n = 0;          // |v| 10^5, rounded
-  if (e >= quad::kBias - 18) {  // else |v| < 2^-18 < 0.000005, rounding to 0
-    // |v| 10^5 = m 5^5 2^-r with m the 113-bit significand, r = 75 .. 125:
-    // m 5^5 is hi 2^64 + lo, and n is hi >> (r - 64) rounded.
-    const u128 m = (b & quad::kFrac) | quad::kHidden;
-    const u128 low = static_cast<u128>(static_cast<std::uint64_t>(m)) * 3125;
-    const std::uint64_t lo = static_cast<std::uint64_t>(low);
-    const std::uint64_t hi = static_cast<std::uint64_t>(m >> 64) * 3125 + static_cast<std::uint64_t>(low >> 64);
-    const int s = quad::kBias + 43 - e;  // 11 .. 61
-    const std::uint64_t q = hi >> s;
-    const std::uint64_t guard = (hi >> (s - 1)) & 1;
-    const std::uint64_t sticky = ((hi & ((std::uint64_t{1} << (s - 1)) - 1)) | lo) != 0;
-    n = q + (guard & (sticky | (q & 1)));
-  }
-  // n < 2^33 10^5 < 10^15: sixteen digits, the first always 0, the point
-  // after the eleventh. Leading zeros of the integer part (z of the first
-  // ten digits) become blanks, the last of them the sign if there is one.
-  std::uint64_t high = eightdigits(static_cast<std::uint32_t>(n / 100000000));
-  std::uint64_t low = eightdigits(static_cast<std::uint32_t>(n % 100000000));
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull, kBlanks = 0x2020202020202020ull;
-  const std::uint64_t xh = high ^ kZeros, xl = (low ^ kZeros) | (std::uint64_t{1} << 16);
-  const int z = (xh != 0 ? __builtin_ctzll(xh) : 64 + __builtin_ctzll(xl)) >> 3;  // 1 .. 10
-  const u128 blank = (static_cast<u128>(1) << (8 * z)) - 1;
-  high = (high & ~static_cast<std::uint64_t>(blank)) | (kBlanks & static_cast<std::uint64_t>(blank));
-  low = (low & ~static_cast<std::uint64_t>(blank >> 64)) | (kBlanks & static_cast<std::uint64_t>(blank >> 64));
-  std::memset(out, ' ', 3);
-  std::memcpy(out + 3, &high, 8);
-  std::memcpy(out + 11, &low, 3);
-  out[14] = '.';
-  std::memcpy(out + 15, reinterpret_cast<const char*>(&low) + 3, 5);
-  out[2 + z] = (b >> 127) != 0 && n != 0 ? '-' : ' ';  // no sign on all-zero digits
-}
-
-}  // namespace
-
-void putcoord(char* out, __float128 v) { putcoordat(out, &v); }
-
 void putpoints(const Frame& f) {
   __float128 P[6][3];  // the four points, then room for a second group of eight
   framepointsfast(f, P);
@@ -130,7 +68,7 @@ void putpoints(const Frame& f) {
     putcoords8(second, &P[0][0] + 8);
   } else {
     for (int i = 0; i < 4; ++i)
-      for (int k = 0; k < 3; ++k) putcoordat(line[i].c + 7 + 20 * k, &P[i][k]);
+      for (int k = 0; k < 3; ++k) putcoord(line[i].c + 7 + 20 * k, P[i][k]);
   }
   for (int i = 0; i < 4; ++i) putrec<"A">(kStdout, line[i]);
 }

@@ -27,6 +27,3 @@ void putpointsplain(const Frame& f);
 
 // One D8.2 field of eight columns: false when it does not read as a number.
 bool stepfield(const char* cols, __float128& v);
-
-// One F20.5 field: exactly 20 characters at out.
-void putcoord(char* out, __float128 v);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "chain.h"
-#include "coordvec.h"
+#include "coordwrite.h"
 #include "harness.h"
 #include "quadarith.h"
 #include "quadtest.h"
