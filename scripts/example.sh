@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the suite and runs it on the example data in examples/, writing into
-# a folder (default: example-run/), and says what it wrote where. The folder
-# must be new or empty, or one that an earlier run of this script made (it
-# holds the marker file .example-run): only such a folder is cleared.
+# Builds the five programs (no tests) and runs them on the example data in
+# examples/, writing into a folder (default: example-run/), and says what it
+# wrote where. The folder must be new or empty, or one that an earlier run of
+# this script made (it holds the marker file .example-run): only such a folder
+# is cleared.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$top/example-run}"
@@ -21,7 +22,8 @@ if [ -e "$out" ] || [ -L "$out" ]; then
   fi
 fi
 
-"$top/scripts/setup.sh" "$top/build" >/dev/null
+"$top/scripts/setup.sh" --programs "$top/build"
+echo
 bin="$top/build/bin"
 
 mkdir -p "$out"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test; then builds the tests again with the
-# address and undefined-behaviour sanitizers and runs them once more.
+# address and undefined-behaviour sanitizers and runs them once more. A build
+# folder without tests (ctest finds none) is a failure, never a pass.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 "$top/scripts/setup.sh" "$top/build"
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$jobs"
 
 "$top/scripts/setup.sh" "$top/build-san" -DDNA_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$top/build-san" --output-on-failure -j "$jobs"
+  ctest --test-dir "$top/build-san" --output-on-failure --no-tests=error -j "$jobs"
 
 # Each fuzz target for a short while, so that a regression shows; longer runs
 # are made by hand with scripts/fuzz.sh.
