@@ -311,8 +311,8 @@ void fullpath(std::string_view name, char* path) {
 // Whether name is a regular file, or names nothing yet: only such a file is
 // opened for reading and writing. A named pipe or a device is opened for the
 // one direction its mode serves, so that the program waits for a pipe's
-// other end as any reader or writer does, and never holds a reading end of
-// its own output (a pipe it also reads never loses its last reader).
+// other end as any reader or writer does: holding both ends, it would never
+// see the end of a pipe it reads, nor the reader of a pipe it writes leave.
 bool regularfile(const char* name) {
   struct stat st {};
   return ::stat(name, &st) != 0 || S_ISREG(st.st_mode);
