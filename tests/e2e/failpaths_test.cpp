@@ -2,9 +2,10 @@
 // device, outputs that cannot be created, inputs beyond the tables, very long
 // lines, binary garbage, empty names, named pipes (inputs, and outputs whose
 // reader comes late or leaves early), files with the immutable or append-only
-// attribute, closed standard streams and the end of input at every prompt. Every run has a time limit, so a hang
-// fails rather than blocking. The fixtures are the case folders' own files
-// (tests/e2e/<program>/common and the cases named below).
+// attribute, closed standard streams and the end of input at every prompt.
+// Every run has a time limit, so a hang fails rather than blocking. The
+// fixtures are the case folders' own files (tests/e2e/<program>/common and
+// the cases named below).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
