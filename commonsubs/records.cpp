@@ -4,6 +4,7 @@
 // records_lines.cpp and records_fields.*; nothing here formats a field.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,17 @@ alignas(1 << 21) char gBuffers[6][kBufSize];
 const bool gLargeBuffers = (rec::largepages(gBuffers, sizeof gBuffers), true);
 Channel gChan[6];
 char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
+
+// A pipe whose reader has gone refuses the write (EPIPE), which ends the run
+// with 38 and its message like any refused write, standard output included,
+// rather than the process dying silently of SIGPIPE. Set before main, so
+// before any write.
+const bool gPipeSignalIgnored = [] {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  ::sigemptyset(&sa.sa_mask);
+  return ::sigaction(SIGPIPE, &sa, nullptr) == 0;
+}();
 
 int slot(int ch) {
   if (ch == kStdin) return 0;
@@ -296,6 +308,24 @@ void fullpath(std::string_view name, char* path) {
   std::strncat(path, name.data(), name.size());
 }
 
+// Whether name is a regular file, or names nothing yet: only such a file is
+// opened for reading and writing. A named pipe or a device is opened for the
+// one direction its mode serves, so that the program waits for a pipe's
+// other end as any reader or writer does: holding both ends, it would never
+// see the end of a pipe it reads, nor the reader of a pipe it writes leave.
+bool regularfile(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// The errors of a read-write open that say only that the file may not be
+// written (permissions, a read-only file system, a program being run, the
+// immutable or append-only attribute, a folder): an input opened in mode
+// existing is then read all the same. Any other error is the open's failure.
+bool writerefused(int err) {
+  return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY || err == EISDIR;
+}
+
 int openfailure(int err, Mode mode) {
   switch (err) {
     case EACCES:
@@ -362,12 +392,9 @@ int opench(int ch, std::string_view name, Mode mode) {
   bool writable = true;
   switch (mode) {
     case Mode::OLD: {
-      // Only a regular file is opened for writing as well: a pipe held open
-      // for writing would never reach its end.
-      struct stat st {};
-      const bool regular = ::stat(c.name, &st) != 0 || S_ISREG(st.st_mode);
+      const bool regular = regularfile(c.name);
       if (regular) fd = ::open(c.name, O_RDWR | O_CLOEXEC);
-      if (!regular || (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR))) {
+      if (!regular || (fd < 0 && writerefused(errno))) {
         fd = ::open(c.name, O_RDONLY | O_CLOEXEC);
         writable = false;
       }
@@ -377,7 +404,8 @@ int opench(int ch, std::string_view name, Mode mode) {
       fd = ::open(c.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       break;
     case Mode::UNKNOWN:
-      fd = ::open(c.name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      // A named pipe blocks here until its reader comes.
+      fd = ::open(c.name, (regularfile(c.name) ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC, 0666);
       break;
   }
   if (fd >= 0 && fd <= 2) {

@@ -117,9 +117,11 @@ const char* failuremessage(int failure);
 // Opens channel ch (1..4) on the named file: leading and trailing blanks are
 // dropped, and the name is opened as given (a relative name from the working
 // directory); its full path is kept for messages. OLD opens a regular file
-// for reading and writing when it may, anything else (a pipe, a device) for
-// reading only. Returns 0 or a failure number; a failed open leaves the
-// channel closed. Reopening on the same name only flushes.
+// for reading and writing when it may (for reading only when writing is
+// refused), anything else (a pipe, a device) for reading only; UNKNOWN opens
+// a regular file for reading and writing, anything else for writing only (a
+// named pipe waits for its reader). Returns 0 or a failure number; a failed
+// open leaves the channel closed. Reopening on the same name only flushes.
 int opench(int ch, std::string_view name, Mode mode);
 // Flushes and closes; closing a closed channel does nothing.
 void closech(int ch);

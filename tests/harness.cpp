@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -54,67 +55,91 @@ Run runprog(const std::string& bin, const std::string& dir, const std::string& i
 }
 
 Run runwith(const std::string& bin, const std::string& dir, const Options& o) {
+  Started s(bin, dir, o);
+  return s.finish();
+}
+
+Started::Started(const std::string& bin, const std::string& dir, const Options& o) {
   // Standard streams go through files beside the working folder, so a large
   // output can never block the child.
-  const std::string io = tempdir();
+  io = tempdir();
   writefile(io + "/stdin", o.input);
-  const pid_t pid = ::fork();
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
+  pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const std::string in = o.stdinfrom.empty() ? io + "/stdin" : o.stdinfrom;
-    const std::string outname = o.stdoutto.empty() ? io + "/stdout" : o.stdoutto;
-    // Each stream opened above 2 first: this process may itself lack one.
-    const auto high = [](int fd) {
-      if (fd < 0 || fd > 2) return fd;
-      const int h = ::fcntl(fd, F_DUPFD, 3);
-      ::close(fd);
-      return h;
-    };
-    const int infd = o.closein ? -1 : high(::open(in.c_str(), O_RDONLY));
-    const int out = o.closeout ? -1 : high(::open(outname.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    const int err = o.closeerr ? -1
-                    : o.mergeerr ? high(::dup(out))
-                                 : high(::open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    if ((!o.closein && infd < 0) || (!o.closeout && out < 0) || (!o.closeerr && err < 0)) ::_exit(127);
-    const int fds[3] = {infd, out, err};
-    for (int k = 0; k < 3; ++k) {
-      if (fds[k] >= 0) ::dup2(fds[k], k);
-      else ::close(k);
-    }
-    for (const int fd : fds) {
-      if (fd >= 0) ::close(fd);
-    }
-    if (o.uid >= 0 && (::setgid(static_cast<gid_t>(o.uid)) != 0 || ::setuid(static_cast<uid_t>(o.uid)) != 0))
-      ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const auto& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(bin.c_str(), argv.data());
-    ::_exit(127);
+  if (pid > 0) return;
+  if (::chdir(dir.c_str()) != 0) ::_exit(127);
+  const std::string in = o.stdinfrom.empty() ? io + "/stdin" : o.stdinfrom;
+  const std::string outname = o.stdoutto.empty() ? io + "/stdout" : o.stdoutto;
+  // Each stream opened above 2 first: this process may itself lack one.
+  const auto high = [](int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    const int h = ::fcntl(fd, F_DUPFD, 3);
+    ::close(fd);
+    return h;
+  };
+  const int infd = o.closein ? -1 : high(::open(in.c_str(), O_RDONLY));
+  const int out = o.closeout ? -1 : high(::open(outname.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  const int err = o.closeerr ? -1
+                  : o.mergeerr ? high(::dup(out))
+                               : high(::open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if ((!o.closein && infd < 0) || (!o.closeout && out < 0) || (!o.closeerr && err < 0)) ::_exit(127);
+  const int fds[3] = {infd, out, err};
+  for (int k = 0; k < 3; ++k) {
+    if (fds[k] >= 0) ::dup2(fds[k], k);
+    else ::close(k);
   }
-  Run r;
-  int ws = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
-  for (;;) {
+  for (const int fd : fds) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (o.uid >= 0 && (::setgid(static_cast<gid_t>(o.uid)) != 0 || ::setuid(static_cast<uid_t>(o.uid)) != 0))
+    ::_exit(127);
+  // The program starts with SIGPIPE as a shell leaves it, whatever this
+  // process does with it.
+  ::signal(SIGPIPE, SIG_DFL);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(bin.c_str()));
+  for (const auto& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(bin.c_str(), argv.data());
+  ::_exit(127);
+}
+
+bool Started::running(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!ended) {
     const pid_t done = ::waitpid(pid, &ws, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &ws, 0) < 0) {
-      }
-      r.timedout = true;
-      break;
+    if (done == pid) ended = true;
+    else if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    else if (std::chrono::steady_clock::now() > until) break;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return !ended;
+}
+
+Run Started::finish() {
+  Run r;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (running(static_cast<int>(std::max<long long>(left.count(), 0)))) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &ws, 0) < 0) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ended = true;
+    r.timedout = true;
   }
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   r.out = readfile(io + "/stdout");
   r.err = readfile(io + "/stderr");
-  std::filesystem::remove_all(io);
   return r;
+}
+
+Started::~Started() {
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+  }
+  std::filesystem::remove_all(io);
 }
 
 }  // namespace harness

@@ -2,6 +2,7 @@
 // standard input, and gives back its exit status, standard output and error.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ struct Options {
   int seconds = 120;         // killed after this long
 };
 Run runwith(const std::string& bin, const std::string& dir, const Options& o);
+
+// The same run started in the background: the test may look at it while it
+// runs (running) before it collects its end (finish). A run not finished is
+// killed at the end of scope.
+struct Started {
+  int pid = -1;
+  std::string io;    // folder of its standard streams
+  std::chrono::steady_clock::time_point deadline;
+  int ws = 0;        // wait status, once it has ended
+  bool ended = false;
+  Started(const std::string& bin, const std::string& dir, const Options& o);
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started();
+  // Waits up to ms milliseconds for the end: true while it still runs.
+  bool running(int ms);
+  // Waits for the end, killing the program at its deadline.
+  Run finish();
+};
 
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& content);

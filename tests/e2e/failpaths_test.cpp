@@ -1,22 +1,29 @@
 // Failure paths of the programs that a folder of files cannot set up: a full
 // device, outputs that cannot be created, inputs beyond the tables, very long
-// lines, binary garbage, empty names, named pipes, closed standard streams
-// and the end of input at every prompt. Every run has a time limit, so a hang
-// fails rather than blocking. The fixtures are the case folders' own files
-// (tests/e2e/<program>/common and the cases named below).
+// lines, binary garbage, empty names, named pipes (inputs, and outputs whose
+// reader comes late or leaves early), files with the immutable or append-only
+// attribute, closed standard streams and the end of input at every prompt.
+// Every run has a time limit, so a hang fails rather than blocking. The
+// fixtures are the case folders' own files (tests/e2e/<program>/common and
+// the cases named below).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -52,10 +59,31 @@ struct Work : harness::Folder {
     for (const auto& e : fs::directory_iterator(fs::path(E2E_CASES_DIR) / casein))
       fs::copy_file(e.path(), fs::path(dir) / e.path().filename(), fs::copy_options::overwrite_existing);
   }
+  // Takes the in/ files of the case <prog>/<name>, if it has any, and gives
+  // the case's folder.
+  fs::path usecase(const std::string& name) const {
+    const fs::path cd = fs::path(E2E_CASES_DIR) / prog / name;
+    if (fs::exists(cd / "in")) take(prog + "/" + name + "/in");
+    return cd;
+  }
+  // Checks that the folder holds every file of the case's out/, the file
+  // named `piped` in the form that the file `drained` holds.
+  void expectoutputs(const fs::path& cd, const std::string& piped = "") const {
+    if (!fs::exists(cd / "out")) return;
+    for (const auto& e : fs::directory_iterator(cd / "out")) {
+      const std::string name = e.path().filename();
+      EXPECT_EQ(harness::readfile(*this / (name == piped ? "drained" : name)), harness::readfile(e.path())) << name;
+    }
+  }
   // The program run in this folder; {DIR} in its standard error stands for
   // the folder.
   harness::Run run(harness::Options o) const {
-    auto r = harness::runwith(programs().at(prog), dir, o);
+    harness::Started p(programs().at(prog), dir, o);
+    return finish(p);
+  }
+  // The end of a run started here in the background.
+  harness::Run finish(harness::Started& p) const {
+    auto r = p.finish();
     r.err = replaceall(r.err, dir, "{DIR}");
     return r;
   }
@@ -69,18 +97,62 @@ struct Work : harness::Folder {
 #define NEED(prog)                                                       \
   if (!programs().count(prog)) GTEST_SKIP() << prog " is not built"
 
-// A child process that writes content into a named pipe (made here) once a
-// reader opens it, then closes it; killed if still waiting at the end of
-// scope. The content is `block` repeated `times` times.
-struct Feeder {
+void makefifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+// Waits up to `seconds` for the child pid to end; false when it still runs.
+bool endswithin(pid_t pid, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// A child process at one end of a named pipe, which it opens as soon as it
+// starts. A program that never opens the other end leaves it waiting in its
+// open: done() says so after a time limit rather than waiting for ever, and
+// the child is killed at the end of scope if it still runs.
+struct PipeEnd {
   pid_t pid = -1;
-  Feeder(const std::string& path, const std::string& block, long long times) {
-    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+  std::string path;
+  const char* role;
+  PipeEnd(const std::string& p, const char* what) : path(p), role(what) {}
+  // Whether the child has ended within the seconds given: it ends once the
+  // program has opened the pipe and closed it again.
+  testing::AssertionResult done(int seconds) {
+    if (pid > 0 && !endswithin(pid, seconds)) {
+      stop();
+      return testing::AssertionFailure() << "the " << role << " of the named pipe " << path << " still waited after "
+                                         << seconds << " s: the program never opened it, or never closed it";
+    }
+    pid = -1;
+    return testing::AssertionSuccess();
+  }
+  void stop() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+  }
+  ~PipeEnd() { stop(); }
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+};
+
+// Writes content into a named pipe (made with makefifo) once a reader opens
+// it, then closes it. The content is `block` repeated `times` times.
+struct Feeder : PipeEnd {
+  Feeder(const std::string& pipe, const std::string& block, long long times) : PipeEnd(pipe, "writer") {
     pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid > 0) return;
     ::signal(SIGPIPE, SIG_IGN);  // the reader may stop early: that ends the writing
-    const int fd = ::open(path.c_str(), O_WRONLY);
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
     for (long long i = 0; fd >= 0 && i < times; ++i) {
       for (std::size_t done = 0; done < block.size();) {
         const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
@@ -91,44 +163,28 @@ struct Feeder {
     }
     ::_exit(0);
   }
-  ~Feeder() {
-    ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  Feeder(const Feeder&) = delete;
-  Feeder& operator=(const Feeder&) = delete;
 };
 
-// A child process that copies what a named pipe (made here) carries into a
-// file, until the writer closes it.
-struct Drain {
-  pid_t pid = -1;
-  Drain(const std::string& path, const std::string& to) {
-    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+// Copies what a named pipe (made with makefifo) carries into a file: all of
+// it, until the writer closes the pipe, or only its first `most` bytes, after
+// which it closes the pipe (a reader that leaves early).
+struct Drain : PipeEnd {
+  Drain(const std::string& pipe, const std::string& to, long most = -1) : PipeEnd(pipe, "reader") {
     pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid > 0) return;
-    const int in = ::open(path.c_str(), O_RDONLY);
+    const int in = ::open(pipe.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char buf[65536];
-    for (ssize_t n; in >= 0 && out >= 0 && (n = ::read(in, buf, sizeof buf)) > 0;) {
-      if (::write(out, buf, static_cast<std::size_t>(n)) != n) break;
+    long left = most;  // -1: no limit
+    while (in >= 0 && out >= 0 && left != 0) {
+      const long want = left < 0 || left > static_cast<long>(sizeof buf) ? static_cast<long>(sizeof buf) : left;
+      const ssize_t n = ::read(in, buf, static_cast<std::size_t>(want));
+      if (n <= 0 || ::write(out, buf, static_cast<std::size_t>(n)) != n) break;
+      if (left > 0) left -= n;
     }
     ::_exit(0);
   }
-  // Waits for the copy to end (the writer has closed the pipe).
-  void wait() {
-    while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-  }
-  ~Drain() {
-    if (pid > 0) ::kill(pid, SIGKILL);
-    wait();
-  }
-  Drain(const Drain&) = delete;
-  Drain& operator=(const Drain&) = delete;
 };
 
 // The usual answers of each program, out naming the output file (arrayrank's
@@ -258,6 +314,27 @@ TEST(CannotCreate, ArrayrankOutputIsAFolder) {
   EXPECT_TRUE(fs::is_empty(w / "wdna.par"));
 }
 
+TEST(CannotCreate, ArrayrankWdnaDatEndsTheRunAtItsFirstRecord) {
+  // wdna.par is written record by record, each followed by its wdna.dat
+  // record: the ranked request writes its two wdna.rnk records, then the
+  // header of wdna.par and its record 1, and the first wdna.dat record ends
+  // the run. wdna.par then holds those four lines and nothing of later ones.
+  NEED("arrayrank");
+  Work w("arrayrank");
+  w.take("arrayrank/highestrank/in");
+  fs::create_directory(w / "wdna.dat");
+  const auto r = w.run(casefile("arrayrank/highestrank/stdin"));
+  EXPECT_FALSE(r.timedout);
+  EXPECT_EQ(r.status, 30);
+  EXPECT_EQ(r.err, "arrayrank: severe (30): open failure, unit 2, file {DIR}/wdna.dat\n");
+  const std::string par = casefile("arrayrank/highestrank/out/wdna.par");
+  std::size_t four = 0;
+  for (int k = 0; k < 4; ++k) four = par.find('\n', four) + 1;
+  EXPECT_EQ(harness::readfile(w / "wdna.par"), par.substr(0, four));
+  EXPECT_EQ(harness::readfile(w / "wdna.rnk"), casefile("arrayrank/highestrank/out/wdna.rnk"));
+  EXPECT_TRUE(fs::is_empty(w / "wdna.dat"));
+}
+
 // Whether a child running as user `uid` can run bin and enter dir.
 bool canrunas(int uid, const std::string& bin, const std::string& dir) {
   const pid_t pid = ::fork();
@@ -316,6 +393,7 @@ void pastcapacity(const std::string& prog, std::size_t which, const std::string&
                   const std::string& line) {
   SCOPED_TRACE(prog);
   Work w(prog);
+  makefifo(w / "big");
   const Feeder feed(w / "big", block, times);
   std::vector<std::string> a = answers(prog, "out.par");
   a[which] = "big";
@@ -565,27 +643,238 @@ TEST(NamedPipes, InPlaceOfFiles) {
     if (!programs().count(c.prog)) continue;
     SCOPED_TRACE(std::string(c.prog) + " " + c.pipe);
     Work w(c.prog);
-    const fs::path cd = fs::path(E2E_CASES_DIR) / c.prog / c.casedir;
-    if (fs::exists(cd / "in")) w.take(std::string(c.prog) + "/" + c.casedir + "/in");
+    const fs::path cd = w.usecase(c.casedir);
     const auto run = [&] { return w.run(harness::readfile((cd / "stdin").string())); };
     harness::Run r;
     std::string piped;
     if (c.output) {
+      makefifo(w / c.pipe);
       Drain drain(w / c.pipe, w / "drained");
       r = run();
-      drain.wait();
+      EXPECT_TRUE(drain.done(10));
       piped = harness::readfile(w / "drained");
       EXPECT_EQ(piped, harness::readfile((cd / "out" / c.pipe).string()));
     } else {
       const std::string content = harness::readfile(w / c.pipe);
       fs::remove(w / c.pipe);
-      const Feeder feed(w / c.pipe, content, 1);
+      makefifo(w / c.pipe);
+      Feeder feed(w / c.pipe, content, 1);
       r = run();
+      EXPECT_TRUE(feed.done(10));
     }
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, harness::readfile((cd / "stdout").string()));
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Named pipes as outputs: a program waits for its reader, as any writer does,
+// and a reader that leaves early ends the run with 38, never a hang and never
+// status 0.
+
+const struct PipedOutput {
+  const char* prog;
+  const char* casedir;  // a case under tests/e2e/<prog>/ that writes the file
+  const char* file;
+  const char* unit;
+} kPipedOutputs[] = {
+    {"posenergy", "normal", "energy.out", "3"}, {"sitemodel", "abutting", "out.par", "3"},
+    {"restmodel", "normal", "out.par", "3"},    {"arrayrank", "highestrank", "wdna.dat", "2"},
+    {"arrayrank", "highestrank", "wdna.par", "3"}, {"arrayrank", "highestrank", "wdna.rnk", "4"},
+};
+
+TEST(PipedOutputs, WaitForTheirReaderThenCarryEveryByte) {
+  for (const auto& c : kPipedOutputs) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + c.file);
+    Work w(c.prog);
+    const fs::path cd = w.usecase(c.casedir);
+    makefifo(w / c.file);
+    harness::Options o;
+    o.input = harness::readfile(cd / "stdin");
+    o.seconds = 30;
+    harness::Started p(programs().at(c.prog), w.dir, o);
+    // These outputs fit in a pipe's buffer: a program that held a reading end
+    // of its own would be done by now, its output lost with the pipe.
+    EXPECT_TRUE(p.running(500)) << "the run ended while its output had no reader";
+    Drain drain(w / c.file, w / "drained");
+    const auto r = w.finish(p);
+    EXPECT_TRUE(drain.done(10));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, harness::readfile(cd / "stdout"));
+    w.expectoutputs(cd, c.file);
+  }
+}
+
+// An energy file of `count` start positions whose energies rise with the
+// position: ranked placement then goes from base pair 1 on.
+std::string risingenergies(int count) {
+  std::string s;
+  char rec[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(rec, sizeof rec, "%8d%16.4f\n", i, i + 1.0);
+    s += rec;
+  }
+  return s;
+}
+
+// The diagnostic of a write to a pipe whose reader has gone.
+std::string brokenpipe(const std::string& prog, const std::string& unit, const std::string& file) {
+  return prog + ": system error: Broken pipe\n" + prog + ": severe (38): error during write, unit " + unit +
+         ", file " + file + "\n";
+}
+
+TEST(PipedOutputs, AReaderThatLeavesEndsTheRunWith38) {
+  // Outputs far beyond a pipe's buffer (64 KiB): of 40,000 base pairs, and
+  // for arrayrank a ranked request of 8,000 nucleosomes (its deformed set has
+  // 4 base pairs; placed at 1, 5, 9, ...), so wdna.rnk takes 152,000 bytes.
+  // The reader takes 100 bytes and leaves.
+  constexpr int kBases = 40000;
+  for (const auto& c : kPipedOutputs) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + c.file);
+    Work w(c.prog);
+    harness::writefile(w / "seq.txt", sequence(kBases));
+    std::vector<std::string> a = answers(c.prog, c.file);
+    if (c.prog == std::string("arrayrank")) {
+      harness::writefile(w / "seq.energy", risingenergies(kBases - 3));
+      a[4] = "8000";
+    }
+    makefifo(w / c.file);
+    Drain drain(w / c.file, w / "drained", 100);
+    harness::Options o;
+    o.input = lines(a);
+    o.seconds = 30;
+    const auto r = w.run(o);
+    EXPECT_TRUE(drain.done(10));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, brokenpipe(c.prog, c.unit, std::string("{DIR}/") + c.file));
+    EXPECT_EQ(harness::readfile(w / "drained").size(), 100u);
+  }
+}
+
+TEST(PipedOutputs, StandardOutputWhoseReaderLeaves) {
+  // bpcoord's coordinates of 5,000 base pairs, and arrayrank's answers to
+  // 2,000 requests that find no room (nine notices each): far beyond a
+  // pipe's buffer either way.
+  std::string requests;
+  for (int i = 0; i < 2000; ++i) requests += "1\n99999999\n";
+  const struct {
+    const char* prog;
+    std::string input;
+  } cases[] = {
+      {"bpcoord", "m.par\n"},
+      {"arrayrank", lines({"eq.par", "def.par", "seq.txt", "seq.energy"}) + requests},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(c.prog);
+    Work w(c.prog);
+    harness::writefile(w / "m.par", model(5000));
+    makefifo(w / "out.fifo");
+    Drain drain(w / "out.fifo", w / "drained", 100);
+    harness::Options o;
+    o.input = c.input;
+    o.stdoutto = w / "out.fifo";
+    o.seconds = 30;
+    const auto r = w.run(o);
+    EXPECT_TRUE(drain.done(10));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, brokenpipe(c.prog, "-1", "/dev/stdout"));
+    EXPECT_EQ(harness::readfile(w / "drained").size(), 100u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files with the immutable or append-only attribute (chattr +i, +a), which
+// refuse every opening for writing: an input is read like any other, an
+// output is refused as a file that may not be written.
+
+// Sets an attribute (FS_IMMUTABLE_FL or FS_APPEND_FL) on files for the scope
+// and takes it off at its end, also when the test fails: the folder could
+// not be removed otherwise. why says what stopped it, where it could not.
+struct Attribute {
+  std::vector<std::string> set;
+  int flag;
+  std::string why;
+  Attribute(const std::vector<std::string>& files, int f) : flag(f) {
+    for (const auto& file : files) {
+      if (!change(file, true)) return;
+      set.push_back(file);
+    }
+  }
+  ~Attribute() {
+    for (const auto& file : set) change(file, false);
+  }
+  bool change(const std::string& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags = on ? flags | flag : flags & ~flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!ok) why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return ok;
+  }
+  Attribute(const Attribute&) = delete;
+  Attribute& operator=(const Attribute&) = delete;
+};
+
+#define NEED_ATTRIBUTE(a)                                                                              \
+  if (!(a).why.empty())                                                                                \
+  GTEST_SKIP() << "cannot set a file attribute here (" << (a).why                                   \
+               << "): it takes root and a file system with attributes"
+
+TEST(Attributes, ProtectedInputsAreRead) {
+  const struct {
+    const char* prog;
+    const char* casedir;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {"posenergy", "normal", {"eq.par", "def.par", "fc.dat", "seq.txt"}},
+      {"sitemodel", "abutting", {"eq.par", "def.par", "seq.txt"}},
+      {"arrayrank", "highestrank", {"eq.par", "def.par", "seq.txt", "seq.energy"}},
+      {"restmodel", "normal", {"eq.par", "seq.txt"}},
+      {"bpcoord", "modelform", {"m.par"}},
+  };
+  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+    for (const auto& c : cases) {
+      if (!programs().count(c.prog)) continue;
+      SCOPED_TRACE(std::string(c.prog) + (flag == FS_IMMUTABLE_FL ? " +i" : " +a"));
+      Work w(c.prog);
+      const fs::path cd = w.usecase(c.casedir);
+      std::vector<std::string> paths;
+      for (const auto& f : c.inputs) paths.push_back(w / f);
+      const Attribute attr(paths, flag);
+      NEED_ATTRIBUTE(attr);
+      const auto r = w.run(harness::readfile(cd / "stdin"));
+      EXPECT_FALSE(r.timedout);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, harness::readfile(cd / "stdout"));
+      w.expectoutputs(cd);
+    }
+  }
+}
+
+TEST(Attributes, ProtectedOutputIsRefused) {
+  NEED("restmodel");
+  for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+    SCOPED_TRACE(flag == FS_IMMUTABLE_FL ? "+i" : "+a");
+    Work w("restmodel");
+    harness::writefile(w / "out.par", "old\n");
+    const Attribute attr({w / "out.par"}, flag);
+    NEED_ATTRIBUTE(attr);
+    const auto r = w.run(lines(answers("restmodel", "out.par")));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.err, "restmodel: severe (9): permission to access file denied, unit 3, file {DIR}/out.par\n");
+    EXPECT_EQ(harness::readfile(w / "out.par"), "old\n");
   }
 }
 
