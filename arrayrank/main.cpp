@@ -9,13 +9,11 @@
 
 namespace {
 
-// The run's tables. At full capacity SEQ .. ORDER pass 2 GiB, more than
-// static data of the default code model can address, so they are reserved at
-// start-up (tables.h), entries 0..CAPACITY, at the capacity the address-space
-// limit leaves: zero at start, costing memory only once touched, each ending
-// at a guard page. (-mcmodel=medium would serve the normal build as well, but
-// the address sanitizer touches static tables whole at start-up: 2 GB and
-// seconds for every run of the sanitizer build.)
+// The run's tables. SEQ .. ORDER are reserved at start-up (tables.h), entries
+// 0..CAPACITY, at the capacity the address-space limit leaves: zero at start,
+// costing memory only once touched, each ending at a guard page. At full
+// capacity they pass 2 GiB, more than static data of the default code model
+// can address.
 basecode* SEQ;            // by base pair
 bool* OCCUPIED;           // by base pair
 double* ETOT;             // by start position
