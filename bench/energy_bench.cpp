@@ -23,7 +23,8 @@ basecode SEQ[kBases + 2];
 HPTable EQ;
 HPTable DEF;
 FCTable FC;
-ScanTerms ST;
+ScanStore STORE;
+ScanTerms& ST = STORE.terms;
 double EREF[kWindows];
 double EFAST[kWindows];
 

@@ -10,3 +10,4 @@
 #include "energy.h"      // deformation energy of a window, and the fast scan of a sequence
 #include "ssort.h"       // the ranking sort: ssort
 #include "modelwriter.h" // models: putmodel, with nucleosome sites and a per-record hook
+#include "tables.h"      // the programs' large tables, reserved at start-up: reservetables

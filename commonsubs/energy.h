@@ -9,6 +9,8 @@
 // from E = 0.0: 36 additions per step into the one running sum.
 #pragma once
 
+#include <cstddef>
+
 #include "bases.h"
 
 // Energy of a window that holds a code other than 1..4 (A, C, G, T), when it
@@ -38,9 +40,11 @@ double diagenergy(const basecode* win, const FCTable& fc, const HPTable& def, co
 // order into that window's own running sum, many windows side by side. Nothing
 // is regrouped and no window's sum is derived from a neighbour's.
 //
-// Usage (posenergy):
-//   static ScanTerms ST;                         // 120 MB of static storage; only
-//   scanprep(ST, FC, DEFHP, EQHP, NDEF);         // what NDEF needs is touched
+// Usage (posenergy keeps its tables in its reservation, sized by scantermbytes
+// and scanslidebytes, in place of a ScanStore):
+//   static ScanStore STORE;                      // 120 MB of static storage; only
+//   ScanTerms& ST = STORE.terms;                 // what NDEF needs is touched
+//   scanprep(ST, FC, DEFHP, EQHP, NDEF);
 //   double E[kScanChunk];
 //   for (int ipos = 0; ipos <= LAST; ipos += kScanChunk) {
 //     const int cnt = min(kScanChunk, LAST - ipos + 1);
@@ -56,21 +60,47 @@ inline constexpr int kScanTerms = kStepParams * kStepParams;  // 36, j = 6*k + m
 inline constexpr int kSlideWidth = 8;
 inline constexpr int kSlideLanes = 4;
 inline constexpr int kSlideSteps = kSlideWidth - kSlideLanes + 1;
-inline constexpr int kSlideBlocks = (kHPRows + kSlideLanes - 2 + kSlideSteps - 1) / kSlideSteps;
 
+// Blocks of the sliding table for windows of up to `rows` base pairs.
+constexpr int scanblocks(int rows) { return (rows + kSlideLanes - 2 + kSlideSteps - 1) / kSlideSteps; }
+inline constexpr int kSlideBlocks = scanblocks(kHPRows);
+
+// The scan's tables for windows of up to `rows` base pairs, in storage the
+// caller owns (a ScanStore, or a program's reservation).
 struct ScanTerms {
-  int n = 0;  // window length given to scanprep
+  int n = 0;     // window length given to scanprep
+  int rows = 0;  // the longest window the tables hold
   // term[i][j][t-1] for window step i = 2..n, term j, step type t = 1..16: the 16
-  // step types of one term side by side (two 64-byte lines).
-  alignas(64) double term[kHPRows + 1][kScanTerms][kStepTypes];
+  // step types of one term side by side (two 64-byte lines). Rows 0..rows,
+  // 64-byte aligned.
+  double (*term)[kScanTerms][kStepTypes] = nullptr;
   // The same terms for the sliding kernels, latest step first:
   // slide[b][t-1][j][c] is term j of step type t at window step
   // i = 2 + kSlideSteps*b + kSlideSteps-1 - c, and -0.0 where i lies outside
-  // 2..n. Blocks 0 .. (n + kSlideLanes - 3) / kSlideSteps are filled.
-  alignas(64) double slide[kSlideBlocks][kStepTypes][kScanTerms][kSlideWidth];
+  // 2..n. Blocks 0 .. (n + kSlideLanes - 3) / kSlideSteps are filled, of
+  // scanblocks(rows); 64-byte aligned.
+  double (*slide)[kStepTypes][kScanTerms][kSlideWidth] = nullptr;
 };
 
-// Fills st for windows of length n (rows 2..n only). n at most kHPRows. The
+// Bytes of the two tables for windows of up to `rows` base pairs.
+constexpr std::size_t scantermbytes(int rows) {
+  return (static_cast<std::size_t>(rows) + 1) * sizeof(double[kScanTerms][kStepTypes]);
+}
+constexpr std::size_t scanslidebytes(int rows) {
+  return static_cast<std::size_t>(scanblocks(rows)) * sizeof(double[kStepTypes][kScanTerms][kSlideWidth]);
+}
+
+// Static storage for windows of every length the deformed set can have.
+struct ScanStore {
+  alignas(64) double term[kHPRows + 1][kScanTerms][kStepTypes];
+  alignas(64) double slide[kSlideBlocks][kStepTypes][kScanTerms][kSlideWidth];
+  ScanTerms terms{0, kHPRows, term, slide};
+  ScanStore() = default;
+  ScanStore(const ScanStore&) = delete;
+  ScanStore& operator=(const ScanStore&) = delete;
+};
+
+// Fills st for windows of length n (rows 2..n only). n at most st.rows. The
 // tables are read as energy() reads them; n < 2 reads none.
 void scanprep(ScanTerms& st, const FCTable& fc, const HPTable& def, const HPTable& eq, int n);
 

@@ -6,7 +6,7 @@
 #include "cannotopen.h"
 #include "records.h"
 
-int gethp(std::string_view name, HPTable& table, basecode* codes) {
+int gethp(std::string_view name, HPTable& table, basecode* codes, int capacity) {
   if (opench(1, name, Mode::OLD) != 0) {
     cannotopen(name);
     closech(1);
@@ -16,6 +16,7 @@ int gethp(std::string_view name, HPTable& table, basecode* codes) {
   Text<10> rest10;
   Text<20> rest20;
   getrec(1, ENDRUN, "I4,A10", n, rest10);
+  if (n > capacity) capacityfail(1, 1);
   getrec(1, ENDRUN, "I4,A20", zero, rest20);
   getrec(1, ENDRUN, "A20", rest20);
   // Four columns hold at most 9999: the count never passes the table's rows.

@@ -33,8 +33,10 @@ static_assert(sizeof kColumnTitles1 + sizeof kColumnTitles2 + sizeof kColumnTitl
 // count of 0 or below reads no record. Lines after record N are not read.
 // A file that cannot be opened: the "cannot be opened" line, result 0, table
 // and codes untouched. A missing line ends the run (24), a malformed number
-// ends it (64). N is at most 9,999 (four columns), the table's rows.
-int gethp(std::string_view name, HPTable& table, basecode* codes);
+// ends it (64). N is at most 9,999 (four columns), the table's rows; a count
+// above capacity ends the run (95) at line 1, before any record is stored.
+// codes must hold elements 0..N.
+int gethp(std::string_view name, HPTable& table, basecode* codes, int capacity = kHPRows);
 
 // Writes a new parameter file of the library form on channel 1: the header
 // with count n, then records 1..n from table.row[j] and the base-pair name of

@@ -6,19 +6,33 @@
 
 namespace {
 
-// The run's tables, in static storage: zero at start, nothing allocated.
-basecode SEQ[kCodeEntries + 1];
+// The run's tables: zero at start, nothing allocated. SEQ and the scan's
+// tables are reserved at start-up at the capacity the address-space limit
+// leaves (tables.h); the rest is static.
+basecode* SEQ;  // 0..CAPACITY
+ScanTerms TERMS;
 HPTable EQHP;
 HPTable DEFHP;
 FCTable FC;
-ScanTerms TERMS;
 double ECHUNK[kScanChunk];
 Text<25> FNIN;
 Text<25> FNOUT;
 
+// The longest deformed set the scan's tables hold at a capacity: the same
+// share of the longest a parameter file can carry as the sequence's.
+int scanrows(int capacity) { return static_cast<int>(static_cast<long long>(capacity) * kHPRows / kCodeEntries); }
+
 }  // namespace
 
 int main() {
+  Table reserved[] = {
+      entriesof(SEQ),
+      tableof(TERMS.term, [](int capacity) { return scantermbytes(scanrows(capacity)); }, 64),
+      tableof(TERMS.slide, [](int capacity) { return scanslidebytes(scanrows(capacity)); }, 64),
+  };
+  const int CAPACITY = reservetables(reserved, kCodeEntries, kLeastEntries);
+  TERMS.rows = scanrows(CAPACITY);
+
   putrec(kStdout, "A", " equilibrium par filename: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
   const int NEQ = gethp(FNIN, EQHP, SEQ);
@@ -26,7 +40,7 @@ int main() {
 
   putrec(kStdout, "A", " deformed par filename: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
-  const int NDEF = gethp(FNIN, DEFHP, SEQ);
+  const int NDEF = gethp(FNIN, DEFHP, SEQ, TERMS.rows);
   putrec(kStdout, "A,I8", "    read deformed HPs: ", NDEF);
 
   putrec(kStdout, "A", " force constants filename: ");
@@ -39,7 +53,7 @@ int main() {
 
     putrec(kStdout, "A", " sequence filename: ");
     getrec(kStdin, TAKEUP, "A", FNIN);
-    const int NBASES = getseq(FNIN, SEQ);
+    const int NBASES = getseq(FNIN, SEQ, CAPACITY - 1);
     putrec(kStdout, "A,I8", "   read  bases: ", NBASES);
 
     putrec(kStdout, "A", " Energy output file name: ");

@@ -4,8 +4,10 @@
 
 namespace {
 
-// The run's tables, in static storage: zero at start, nothing allocated.
-basecode SEQ[kCodeEntries + 1];
+// The run's tables: zero at start, nothing allocated. SEQ is reserved at
+// start-up, entries 0..CAPACITY, at the capacity the address-space limit
+// leaves (tables.h); the rest is static.
+basecode* SEQ;
 HPTable EQHP;
 Text<25> FNIN;
 Text<25> FNOUT;
@@ -13,6 +15,9 @@ Text<25> FNOUT;
 }  // namespace
 
 int main() {
+  Table reserved[] = {entriesof(SEQ)};
+  const int CAPACITY = reservetables(reserved, kCodeEntries, kLeastEntries);
+
   putrec(kStdout, "A", " equilibrium par filename: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
   const int NEQ = gethp(FNIN, EQHP, SEQ);
@@ -20,7 +25,7 @@ int main() {
 
   putrec(kStdout, "A", " sequence file name: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
-  const int NBASES = getseq(FNIN, SEQ);
+  const int NBASES = getseq(FNIN, SEQ, CAPACITY - 1);
   putrec(kStdout, "A,I10,2A", "   read ", NBASES, " values from ", FNIN);
 
   putrec(kStdout, "A", " output file name: ");

@@ -5,9 +5,11 @@
 
 namespace {
 
-// The run's tables, in static storage: zero at start, nothing allocated.
-basecode SEQ[kCodeEntries + 1];
-bool OCCUPIED[kCodeEntries + 1];
+// The run's tables: zero at start, nothing allocated. SEQ and OCCUPIED are
+// reserved at start-up, entries 0..CAPACITY, at the capacity the
+// address-space limit leaves (tables.h); the rest is static.
+basecode* SEQ;
+bool* OCCUPIED;
 HPTable EQHP;
 HPTable DEFHP;
 Text<25> FNIN;
@@ -35,6 +37,9 @@ void readsites(int NBASES) {
 }  // namespace
 
 int main() {
+  Table reserved[] = {entriesof(SEQ), entriesof(OCCUPIED)};
+  const int CAPACITY = reservetables(reserved, kCodeEntries, kLeastEntries);
+
   putrec(kStdout, "A", " equilibrium par filename: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
   const int NEQ = gethp(FNIN, EQHP, SEQ);
@@ -47,7 +52,7 @@ int main() {
 
   putrec(kStdout, "A", " sequence file name: ");
   getrec(kStdin, TAKEUP, "A", FNIN);
-  const int NBASES = getseq(FNIN, SEQ);
+  const int NBASES = getseq(FNIN, SEQ, CAPACITY - 1);
   putrec(kStdout, "A,I10,2A", "   read ", NBASES, " values from ", FNIN);
   for (int i = 1; i <= NBASES; ++i) OCCUPIED[i] = false;
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,40 @@ void copyfiles(const std::string& from, const std::string& to) {
 }
 
 Folder::~Folder() { std::filesystem::remove_all(dir); }
+
+Feed::Feed(const std::string& path, const std::string& block, long long lines) {
+  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+  pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid > 0) return;
+  ::signal(SIGPIPE, SIG_IGN);  // the reader may leave early: that ends the writing
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  const auto put = [fd](const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t k = ::write(fd, p, n);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) ::_exit(0);
+      p += k;
+      n -= static_cast<std::size_t>(k);
+    }
+  };
+  const long long perblock = std::count(block.begin(), block.end(), '\n');
+  for (long long left = lines; fd >= 0 && (lines < 0 || left > 0); left -= perblock) {
+    std::size_t end = block.size();
+    if (lines >= 0 && left < perblock) {  // the first `left` lines of the block
+      end = 0;
+      for (long long k = 0; k < left; ++k) end = block.find('\n', end) + 1;
+    }
+    put(block.data(), end);
+  }
+  ::_exit(0);
+}
+
+Feed::~Feed() {
+  ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
 
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,
             const std::vector<std::string>& args, bool mergeerr) {
@@ -101,6 +136,12 @@ Started::Started(const std::string& bin, const std::string& dir, const Options& 
   argv.push_back(const_cast<char*>(bin.c_str()));
   for (const auto& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Last before the program starts: this process may already map more.
+  if (o.aslimitkb > 0) {
+    const rlim_t bytes = static_cast<rlim_t>(o.aslimitkb) * 1024;
+    const rlimit lim{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(127);
+  }
   ::execv(bin.c_str(), argv.data());
   ::_exit(127);
 }

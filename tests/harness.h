@@ -34,6 +34,7 @@ struct Options {
   bool mergeerr = false;
   int uid = -1;              // run as this user and group (from root)
   int seconds = 120;         // killed after this long
+  long aslimitkb = 0;        // above 0: the address-space limit, as ulimit -v sets it
 };
 Run runwith(const std::string& bin, const std::string& dir, const Options& o);
 
@@ -61,6 +62,18 @@ void writefile(const std::string& path, const std::string& content);
 bool exists(const std::string& path);
 // Copies every regular file of one folder into another.
 void copyfiles(const std::string& from, const std::string& to);
+
+// A child process that writes the lines of `block` over and over into a named
+// pipe (made here) once a reader opens it: `lines` lines in all, then it
+// closes the pipe; with lines below 0, until the reader leaves. Killed if
+// still running at the end of scope.
+struct Feed {
+  int pid = -1;
+  Feed(const std::string& path, const std::string& block, long long lines);
+  ~Feed();
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+};
 
 // A fresh temporary folder, removed with everything in it at the end of scope.
 struct Folder {

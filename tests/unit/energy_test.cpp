@@ -19,7 +19,8 @@ namespace {
 HPTable EQ;
 HPTable DEF;
 FCTable FC;
-ScanTerms ST;
+ScanStore STORE;
+ScanTerms& ST = STORE.terms;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

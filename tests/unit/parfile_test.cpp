@@ -239,6 +239,18 @@ TEST(ParFileDeathTest, AsterisksDoNotReadBack) {
   EXPECT_EXIT(gethp(f / "wide.par", gTable, gCodes), testing::ExitedWithCode(64), "severe \\(64\\)");
 }
 
+TEST(ParFileDeathTest, CountAboveTheCapacityEndsTheRunAtLineOne) {
+  Folder f;
+  const std::string rec = "A-T " + kZeros6 + "    3.38   -1.20    3.30    0.50   -0.25   36.00\n";
+  writefile(f / "two.par", "   2 base-pairs\n" + kLine2 + kLine3 + rec + rec);
+  writefile(f / "three.par", "   3 base-pairs\n" + kLine2 + kLine3 + rec + rec + rec);
+  filltable(gTable, 0.0);
+  EXPECT_EQ(gethp(f / "two.par", gTable, gCodes, 2), 2);
+  EXPECT_EQ(gTable.row[2][TWIST], 36.0);
+  // Refused on its count.
+  EXPECT_EXIT(gethp(f / "three.par", gTable, gCodes, 2), testing::ExitedWithCode(95), "severe \\(95\\): capacity exceeded, unit 1, file .*three.par, line 1\n");
+}
+
 TEST(ParFileDeathTest, PuthpBeyondTheTableEndsTheRun) {
   // More rows than the table holds: refused before any line is written.
   Folder f;

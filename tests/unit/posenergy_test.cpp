@@ -14,7 +14,8 @@ basecode SEQ[3 * kScanChunk + 2];
 HPTable EQ;
 HPTable DEF;
 FCTable FC;
-ScanTerms TERMS;
+ScanStore STORE;
+ScanTerms& TERMS = STORE.terms;
 double CHUNK[kScanChunk];
 
 // A deformed set of two base pairs whose one step is the equilibrium step
