@@ -46,8 +46,47 @@ void copyfiles(const std::string& from, const std::string& to) {
 
 Folder::~Folder() { std::filesystem::remove_all(dir); }
 
-Feed::Feed(const std::string& path, const std::string& block, long long lines) {
-  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+void makefifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+PipeEnd::PipeEnd(const std::string& p, const char* what) : path(p), role(what) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) makefifo(path);
+}
+
+std::string PipeEnd::waited(int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (pid > 0) {
+    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) {
+      pid = -1;
+    } else if (std::chrono::steady_clock::now() > until) {
+      stop();
+      return std::string("the ") + role + " of the named pipe " + path + " still waited after " +
+             std::to_string(seconds) + " s: the program never opened it, or never closed it";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return "";
+}
+
+void PipeEnd::stop() {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid = -1;
+}
+
+PipeEnd::~PipeEnd() { stop(); }
+
+long long linesof(const std::string& text) {
+  return std::count(text.begin(), text.end(), '\n') + (!text.empty() && text.back() != '\n');
+}
+
+Feed::Feed(const std::string& pipe, const std::string& block, long long lines) : PipeEnd(pipe, "writer") {
   pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid > 0) return;
@@ -62,8 +101,8 @@ Feed::Feed(const std::string& path, const std::string& block, long long lines) {
       n -= static_cast<std::size_t>(k);
     }
   };
-  const long long perblock = std::count(block.begin(), block.end(), '\n');
-  for (long long left = lines; fd >= 0 && (lines < 0 || left > 0); left -= perblock) {
+  const long long perblock = linesof(block);
+  for (long long left = lines; fd >= 0 && perblock > 0 && (lines < 0 || left > 0); left -= perblock) {
     std::size_t end = block.size();
     if (lines >= 0 && left < perblock) {  // the first `left` lines of the block
       end = 0;
@@ -74,10 +113,21 @@ Feed::Feed(const std::string& path, const std::string& block, long long lines) {
   ::_exit(0);
 }
 
-Feed::~Feed() {
-  ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+Drain::Drain(const std::string& pipe, const std::string& to, long most) : PipeEnd(pipe, "reader") {
+  pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid > 0) return;
+  const int in = ::open(path.c_str(), O_RDONLY);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char buf[65536];
+  long left = most;  // -1: no limit
+  while (in >= 0 && out >= 0 && left != 0) {
+    const long want = left < 0 || left > static_cast<long>(sizeof buf) ? static_cast<long>(sizeof buf) : left;
+    const ssize_t n = ::read(in, buf, static_cast<std::size_t>(want));
+    if (n <= 0 || ::write(out, buf, static_cast<std::size_t>(n)) != n) break;
+    if (left > 0) left -= n;
   }
+  ::_exit(0);
 }
 
 Run runprog(const std::string& bin, const std::string& dir, const std::string& input,

@@ -63,16 +63,42 @@ bool exists(const std::string& path);
 // Copies every regular file of one folder into another.
 void copyfiles(const std::string& from, const std::string& to);
 
-// A child process that writes the lines of `block` over and over into a named
-// pipe (made here) once a reader opens it: `lines` lines in all, then it
-// closes the pipe; with lines below 0, until the reader leaves. Killed if
-// still running at the end of scope.
-struct Feed {
+// Makes a named pipe.
+void makefifo(const std::string& path);
+
+// A child process at one end of a named pipe, which it makes unless the pipe
+// is there already, and opens as soon as it starts. A program that never opens the other end
+// leaves it waiting in its open: waited() gives up after a time limit rather
+// than waiting for ever. Killed if still running at the end of scope.
+struct PipeEnd {
   int pid = -1;
+  std::string path;
+  const char* role;  // "writer" or "reader", for messages
+  PipeEnd(const std::string& path, const char* role);
+  ~PipeEnd();
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+  // Empty when the child has ended within the seconds given (it ends once the
+  // program has opened the pipe and closed it again); else what went wrong,
+  // and the child is killed.
+  std::string waited(int seconds);
+  void stop();
+};
+
+// Writes the lines of `block` over and over into its pipe once a reader opens
+// it: `lines` lines in all (a last line without a line feed counts as one),
+// then it closes the pipe; with lines below 0, until the reader leaves.
+struct Feed : PipeEnd {
   Feed(const std::string& path, const std::string& block, long long lines);
-  ~Feed();
-  Feed(const Feed&) = delete;
-  Feed& operator=(const Feed&) = delete;
+};
+// The lines of a text, as Feed counts them.
+long long linesof(const std::string& text);
+
+// Copies what its pipe carries into the file `to`: all of it, until the
+// writer closes the pipe, or only its first `most` bytes, after which it
+// closes the pipe (a reader that leaves early).
+struct Drain : PipeEnd {
+  Drain(const std::string& path, const std::string& to, long most = -1);
 };
 
 // A fresh temporary folder, removed with everything in it at the end of scope.

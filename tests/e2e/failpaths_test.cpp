@@ -97,96 +97,6 @@ struct Work : harness::Folder {
 #define NEED(prog)                                                       \
   if (!programs().count(prog)) GTEST_SKIP() << prog " is not built"
 
-void makefifo(const std::string& path) {
-  if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
-}
-
-// Waits up to `seconds` for the child pid to end; false when it still runs.
-bool endswithin(pid_t pid, int seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
-// A child process at one end of a named pipe, which it opens as soon as it
-// starts. A program that never opens the other end leaves it waiting in its
-// open: done() says so after a time limit rather than waiting for ever, and
-// the child is killed at the end of scope if it still runs.
-struct PipeEnd {
-  pid_t pid = -1;
-  std::string path;
-  const char* role;
-  PipeEnd(const std::string& p, const char* what) : path(p), role(what) {}
-  // Whether the child has ended within the seconds given: it ends once the
-  // program has opened the pipe and closed it again.
-  testing::AssertionResult done(int seconds) {
-    if (pid > 0 && !endswithin(pid, seconds)) {
-      stop();
-      return testing::AssertionFailure() << "the " << role << " of the named pipe " << path << " still waited after "
-                                         << seconds << " s: the program never opened it, or never closed it";
-    }
-    pid = -1;
-    return testing::AssertionSuccess();
-  }
-  void stop() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);  // pid is a child's: the constructor threw otherwise
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-  }
-  ~PipeEnd() { stop(); }
-  PipeEnd(const PipeEnd&) = delete;
-  PipeEnd& operator=(const PipeEnd&) = delete;
-};
-
-// Writes content into a named pipe (made with makefifo) once a reader opens
-// it, then closes it. The content is `block` repeated `times` times.
-struct Feeder : PipeEnd {
-  Feeder(const std::string& pipe, const std::string& block, long long times) : PipeEnd(pipe, "writer") {
-    pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid > 0) return;
-    ::signal(SIGPIPE, SIG_IGN);  // the reader may stop early: that ends the writing
-    const int fd = ::open(pipe.c_str(), O_WRONLY);
-    for (long long i = 0; fd >= 0 && i < times; ++i) {
-      for (std::size_t done = 0; done < block.size();) {
-        const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ::_exit(0);
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    ::_exit(0);
-  }
-};
-
-// Copies what a named pipe (made with makefifo) carries into a file: all of
-// it, until the writer closes the pipe, or only its first `most` bytes, after
-// which it closes the pipe (a reader that leaves early).
-struct Drain : PipeEnd {
-  Drain(const std::string& pipe, const std::string& to, long most = -1) : PipeEnd(pipe, "reader") {
-    pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid > 0) return;
-    const int in = ::open(pipe.c_str(), O_RDONLY);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char buf[65536];
-    long left = most;  // -1: no limit
-    while (in >= 0 && out >= 0 && left != 0) {
-      const long want = left < 0 || left > static_cast<long>(sizeof buf) ? static_cast<long>(sizeof buf) : left;
-      const ssize_t n = ::read(in, buf, static_cast<std::size_t>(want));
-      if (n <= 0 || ::write(out, buf, static_cast<std::size_t>(n)) != n) break;
-      if (left > 0) left -= n;
-    }
-    ::_exit(0);
-  }
-};
-
 // The usual answers of each program, out naming the output file (arrayrank's
 // have fixed names: it is given one ranked request, then its input ends).
 std::vector<std::string> answers(const std::string& prog, const std::string& out) {
@@ -393,8 +303,7 @@ void pastcapacity(const std::string& prog, std::size_t which, const std::string&
                   const std::string& line) {
   SCOPED_TRACE(prog);
   Work w(prog);
-  makefifo(w / "big");
-  const Feeder feed(w / "big", block, times);
+  const harness::Feed feed(w / "big", block, times * harness::linesof(block));
   std::vector<std::string> a = answers(prog, "out.par");
   a[which] = "big";
   harness::Options o;
@@ -648,19 +557,17 @@ TEST(NamedPipes, InPlaceOfFiles) {
     harness::Run r;
     std::string piped;
     if (c.output) {
-      makefifo(w / c.pipe);
-      Drain drain(w / c.pipe, w / "drained");
+      harness::Drain drain(w / c.pipe, w / "drained");
       r = run();
-      EXPECT_TRUE(drain.done(10));
+      EXPECT_EQ(drain.waited(10), "");
       piped = harness::readfile(w / "drained");
       EXPECT_EQ(piped, harness::readfile((cd / "out" / c.pipe).string()));
     } else {
       const std::string content = harness::readfile(w / c.pipe);
       fs::remove(w / c.pipe);
-      makefifo(w / c.pipe);
-      Feeder feed(w / c.pipe, content, 1);
+      harness::Feed feed(w / c.pipe, content, harness::linesof(content));
       r = run();
-      EXPECT_TRUE(feed.done(10));
+      EXPECT_EQ(feed.waited(10), "");
     }
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 0);
@@ -691,7 +598,7 @@ TEST(PipedOutputs, WaitForTheirReaderThenCarryEveryByte) {
     SCOPED_TRACE(std::string(c.prog) + " " + c.file);
     Work w(c.prog);
     const fs::path cd = w.usecase(c.casedir);
-    makefifo(w / c.file);
+    harness::makefifo(w / c.file);
     harness::Options o;
     o.input = harness::readfile(cd / "stdin");
     o.seconds = 30;
@@ -699,9 +606,9 @@ TEST(PipedOutputs, WaitForTheirReaderThenCarryEveryByte) {
     // These outputs fit in a pipe's buffer: a program that held a reading end
     // of its own would be done by now, its output lost with the pipe.
     EXPECT_TRUE(p.running(500)) << "the run ended while its output had no reader";
-    Drain drain(w / c.file, w / "drained");
+    harness::Drain drain(w / c.file, w / "drained");
     const auto r = w.finish(p);
-    EXPECT_TRUE(drain.done(10));
+    EXPECT_EQ(drain.waited(10), "");
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -744,13 +651,12 @@ TEST(PipedOutputs, AReaderThatLeavesEndsTheRunWith38) {
       harness::writefile(w / "seq.energy", risingenergies(kBases - 3));
       a[4] = "8000";
     }
-    makefifo(w / c.file);
-    Drain drain(w / c.file, w / "drained", 100);
+    harness::Drain drain(w / c.file, w / "drained", 100);
     harness::Options o;
     o.input = lines(a);
     o.seconds = 30;
     const auto r = w.run(o);
-    EXPECT_TRUE(drain.done(10));
+    EXPECT_EQ(drain.waited(10), "");
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 38);
     EXPECT_EQ(r.err, brokenpipe(c.prog, c.unit, std::string("{DIR}/") + c.file));
@@ -776,14 +682,13 @@ TEST(PipedOutputs, StandardOutputWhoseReaderLeaves) {
     SCOPED_TRACE(c.prog);
     Work w(c.prog);
     harness::writefile(w / "m.par", model(5000));
-    makefifo(w / "out.fifo");
-    Drain drain(w / "out.fifo", w / "drained", 100);
+    harness::Drain drain(w / "out.fifo", w / "drained", 100);
     harness::Options o;
     o.input = c.input;
     o.stdoutto = w / "out.fifo";
     o.seconds = 30;
     const auto r = w.run(o);
-    EXPECT_TRUE(drain.done(10));
+    EXPECT_EQ(drain.waited(10), "");
     EXPECT_FALSE(r.timedout);
     EXPECT_EQ(r.status, 38);
     EXPECT_EQ(r.err, brokenpipe(c.prog, "-1", "/dev/stdout"));
