@@ -93,6 +93,66 @@ TEST(Chain, WorkedCases) {
   usevectors(true);
 }
 
+TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
+  // Tilt = Roll = 0 with Shift and Slide nonzero: the origin moves along the
+  // frame turned by half the twist, and the frame turns by the whole twist.
+  // A twist of the wrong sign or size moves the points by 0.1 to 2. Expected
+  // points from the closed form at 60 digits (chain_closedform.py); a few
+  // dozen roundings of 2^-113 on values below 14 stay far below 1e-30.
+  const StepParams records[] = {
+      step(1.5Q, -2.25Q, 3.38Q, 0, 0, 36),
+      step(-0.75Q, 1.2Q, 3.1Q, 0, 0, -28.5Q),
+      step(0.5Q, -1, 3.3Q, 4, 6, 32),  // a general step: the next twist turns a tilted frame
+      step(2.5Q, 0.6Q, 3.3Q, 0, 0, -197.25Q),
+  };
+  const Q expected[][4][3] = {
+      {{2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 3.38Q},
+       {2.93089000616130948650711260591323516Q, -1.08856641780920127193984241969030847Q, 3.38Q},
+       {1.53408775949388893323611323409134333Q, -0.867334675726726977006254957146562176Q, 3.38Q},
+       {2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 4.38Q}},
+      {{0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 6.48Q},
+       {1.97204178349442582469552583784871691Q, -0.709172092567690899680479357125898728Q, 6.48Q},
+       {0.850070729900563822002562083024665032Q, 0.151746576586067919915671941907175133Q, 6.48Q},
+       {0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 7.48Q}},
+      {{2.04023925111419282572328675038427122Q, -1.59375850034882948925275383585086348Q,
+        9.71242189788292240816766838874351037Q},
+       {2.80682765031227912588011409314292874Q, -0.956775028791950660355756268596335129Q,
+        9.63121670606452683377442667785469574Q},
+       {1.41009740888305317461475387862348757Q, -0.823200977580353284118459769299113914Q,
+        9.80814212967565669451495069595329267Q},
+       {2.16378472810327966006999961112170605Q, -1.61596573043851457578419038383596432Q,
+        10.7045122939896898890638960739602323Q}},
+      {{4.22952301605910057309794622047173987Q, -3.50193341363566522986564560542039721Q,
+        12.7233860452701719904666652096995876Q},
+       {3.31055255128219068315442372377756488Q, -3.88176299185102325829934479342226595Q,
+        12.8293236513430554627049202902100695Q},
+       {4.60399571197063059664567122777541089Q, -4.42672329811996634647740288696587557Q,
+        12.6560520302980662349565245500119718Q},
+       {4.3530684930481874074446590812091747Q, -3.52414064372535031639708215340549804Q,
+        13.7154764413769394713628928949163095Q}},
+  };
+  for (bool vectors : {false, true}) {
+    SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+    Frame plain, fast;
+    startframe(plain);
+    startframe(fast);
+    for (int n = 0; n < 4; ++n) {
+      SCOPED_TRACE("record " + std::to_string(n + 1));
+      stepupdate(plain, records[n]);
+      stepupdatefast(fast, records[n]);
+      Q P[4][3], F[4][3];
+      framepoints(plain, P);
+      framepointsfast(fast, F);
+      for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_LT(fabsf128(P[i][k] - expected[n][i][k]), 1e-30Q) << "point " << i << ", " << k << ": " << written(P);
+          EXPECT_EQ(hex(F[i][k]), hex(P[i][k])) << "point " << i << ", " << k;
+        }
+    }
+  }
+  usevectors(true);
+}
+
 TEST(Chain, TenTurnsOfThirtySixDegreesComeBackToTheIdentity) {
   Frame f;
   startframe(f);
