@@ -40,6 +40,34 @@ std::string written(const Q P[4][3]) {
 
 StepParams step(Q shift, Q slide, Q rise, Q tilt, Q roll, Q twist) { return {shift, slide, rise, tilt, roll, twist}; }
 
+// The forms of the fast update that this processor runs: one lane, and eight
+// lanes where it has AVX-512 with IFMA.
+std::vector<bool> fastforms() {
+  std::vector<bool> forms{false};
+  if (usevectors(true)) forms.push_back(true);
+  return forms;
+}
+
+// One record through both updates; the points and the new axes compared bit
+// for bit (a -0 where the other has +0 differs).
+testing::AssertionResult samebits(Frame& plain, Frame& fast, const StepParams& p) {
+  stepupdate(plain, p);
+  stepupdatefast(fast, p);
+  Q P[4][3], F[4][3];
+  framepoints(plain, P);
+  framepointsfast(fast, F);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (hex(F[i][k]) != hex(P[i][k]))
+        return testing::AssertionFailure() << "point " << i << ", " << k << ": " << hex(F[i][k]) << " for " << hex(P[i][k]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (hex(fast.XYZ[i][j]) != hex(plain.XYZ[i][j]))
+        return testing::AssertionFailure() << "XYZ(" << i + 1 << "," << j + 1 << "): " << hex(fast.XYZ[i][j]) << " for "
+                                           << hex(plain.XYZ[i][j]);
+  return testing::AssertionSuccess();
+}
+
 TEST(Chain, PiIsTheNearestBinary128) {
   Frame f;
   startframe(f);
@@ -74,7 +102,7 @@ TEST(Chain, WorkedCases) {
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00017; 0.00000 -0.00017 1.00000"},
   };
   for (const Case& c : cases)
-    for (bool vectors : {false, true}) {
+    for (bool vectors : fastforms()) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       Frame plain, fast;
@@ -131,7 +159,7 @@ TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
        {4.3530684930481874074446590812091747Q, -3.52414064372535031639708215340549804Q,
         13.7154764413769394713628928949163095Q}},
   };
-  for (bool vectors : {false, true}) {
+  for (bool vectors : fastforms()) {
     SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
     Frame plain, fast;
     startframe(plain);
@@ -237,7 +265,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
   quadtest::Rng r{42};
   auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
   for (int pool : {20, 3000})
-    for (bool vectors : {false, true}) {
+    for (bool vectors : fastforms()) {
       SCOPED_TRACE(pool);
       SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       std::vector<StepParams> triples;
@@ -256,17 +284,45 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
         p.Shift = field(300);
         p.Slide = field(300);
         p.Rise = n % 13 == 0 ? -0.0Q : field(500);
-        stepupdate(plain, p);
-        stepupdatefast(fast, p);
-        Q P[4][3], F[4][3];
-        framepoints(plain, P);
-        framepointsfast(fast, F);
-        for (int i = 0; i < 4; ++i)
-          for (int k = 0; k < 3; ++k) ASSERT_EQ(hex(F[i][k]), hex(P[i][k])) << "record " << n;
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
+        ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
       }
     }
+  usevectors(true);
+}
+
+TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
+  // Angles of a half turn and beyond, multiples of 90 degrees and their near
+  // neighbours, and zeros of either sign. Their sines and cosines are exact
+  // zeros, exact ones, or residues of the rounded pi; hinge terms such as
+  // cos(RT) + 1 cancel to zero at RT = 180. Short chains from the identity
+  // keep axes along the global ones for several records, so the frame holds
+  // exact zeros, and a pure twist of a negative half turn leaves -0 in it.
+  const Q special[] = {90, 180, 270, 360, 450, 540, 630, 719.99Q, 89.99Q, 90.01Q, 179.99Q, 180.01Q, 359.99Q, 0.01Q};
+  quadtest::Rng r{2024};
+  auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
+  auto angle = [&]() -> Q {
+    const int pick = r.below(10);
+    const Q sign = r.below(2) ? 1 : -1;
+    if (pick < 4) return sign * Q(0);
+    if (pick < 8) return sign * special[r.below(std::size(special))];
+    return field(72000);
+  };
+  for (bool vectors : fastforms()) {
+    SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+    int negativezeros = 0;
+    Frame plain, fast;
+    for (int n = 0; n < 20000; ++n) {
+      if (n % 25 == 0) {
+        startframe(plain);
+        startframe(fast);
+      }
+      StepParams p = step(field(300), field(300), r.below(9) ? field(500) : -0.0Q, angle(), angle(), angle());
+      ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
+      for (const auto& row : plain.XYZ)
+        for (Q x : row) negativezeros += hex(x) == hex(-0.0Q);
+    }
+    EXPECT_GT(negativezeros, 0) << "the chains no longer reach a -0 axis element";
+  }
   usevectors(true);
 }
 
