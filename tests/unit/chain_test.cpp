@@ -48,8 +48,13 @@ std::vector<bool> fastforms() {
   return forms;
 }
 
-// One record through both updates; the points and the new axes compared bit
-// for bit (a -0 where the other has +0 differs).
+// Bit for bit (a -0 where the other has +0 differs), except that any two
+// NaNs are alike: the compiler evaluates the plain form's (-x) + y as y - x,
+// which keeps the sign of a NaN that the fast form's negation flips, and
+// every NaN is written "NaN".
+bool same(Q x, Q y) { return hex(x) == hex(y) || (__builtin_isnan(x) && __builtin_isnan(y)); }
+
+// One record through both updates; the points and the new axes compared.
 testing::AssertionResult samebits(Frame& plain, Frame& fast, const StepParams& p) {
   stepupdate(plain, p);
   stepupdatefast(fast, p);
@@ -58,14 +63,41 @@ testing::AssertionResult samebits(Frame& plain, Frame& fast, const StepParams& p
   framepointsfast(fast, F);
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
-      if (hex(F[i][k]) != hex(P[i][k]))
+      if (!same(F[i][k], P[i][k]))
         return testing::AssertionFailure() << "point " << i << ", " << k << ": " << hex(F[i][k]) << " for " << hex(P[i][k]);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      if (hex(fast.XYZ[i][j]) != hex(plain.XYZ[i][j]))
+      if (!same(fast.XYZ[i][j], plain.XYZ[i][j]))
         return testing::AssertionFailure() << "XYZ(" << i + 1 << "," << j + 1 << "): " << hex(fast.XYZ[i][j]) << " for "
                                            << hex(plain.XYZ[i][j]);
   return testing::AssertionSuccess();
+}
+
+// An angle in degrees of any size and sign: zeros, multiples of 90 (whose
+// sines or cosines in radians are residues of the rounded pi) and their
+// neighbours, values of two decimals up to the widest an 8-column field
+// holds, and values of every exponent up to 2^16000, where D x angle is
+// still finite.
+Q anyangle(quadtest::Rng& r) {
+  const Q sign = r.below(2) ? 1 : -1;
+  const Q k = static_cast<Q>(r.next() % 100000000);
+  switch (r.below(7)) {
+    case 0:
+      return sign * Q(0);
+    case 1:
+      return sign * 90 * static_cast<Q>(r.below(9));
+    case 2:
+      return sign * 90 * k;
+    case 3:
+      return sign * (90 * static_cast<Q>(r.below(1112)) + (r.below(2) ? 0.01Q : -0.01Q));
+    case 4:
+      return sign * static_cast<Q>(r.below(72001)) / 100;
+    case 5:
+      return sign * static_cast<Q>(r.below(10000000)) / 100;
+    default:
+      return quad::frombits(static_cast<quad::u128>(r.below(2)) << 127 |
+                            static_cast<quad::u128>(quad::kBias - 30 + r.below(16030)) << 112 | (r.wide() & quad::kFrac));
+  }
 }
 
 TEST(Chain, PiIsTheNearestBinary128) {
@@ -292,7 +324,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
 
 TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
   // Angles of a half turn and beyond, multiples of 90 degrees and their near
-  // neighbours, and zeros of either sign. Their sines and cosines are exact
+  // neighbours, zeros of either sign, and now and then an angle of any size. Their sines and cosines are exact
   // zeros, exact ones, or residues of the rounded pi; hinge terms such as
   // cos(RT) + 1 cancel to zero at RT = 180. Short chains from the identity
   // keep axes along the global ones for several records, so the frame holds
@@ -305,7 +337,7 @@ TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
     const Q sign = r.below(2) ? 1 : -1;
     if (pick < 4) return sign * Q(0);
     if (pick < 8) return sign * special[r.below(std::size(special))];
-    return field(72000);
+    return pick == 8 ? field(72000) : anyangle(r);
   };
   for (bool vectors : fastforms()) {
     SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
@@ -324,6 +356,26 @@ TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
     EXPECT_GT(negativezeros, 0) << "the chains no longer reach a -0 axis element";
   }
   usevectors(true);
+}
+
+TEST(Chain, OneCallForSineAndCosineGivesTheBitsOfTwo) {
+  // The fast update takes an angle's sine and cosine from one library call,
+  // the straightforward one from two. The angles as the update forms them:
+  // D x angle, half of it, the roll-tilt angle and half of that.
+  Frame f;
+  startframe(f);
+  const Q D = f.PI / 180;
+  quadtest::Rng r{77};
+  for (int n = 0; n < 50000; ++n) {
+    const Q tilt = D * anyangle(r), roll = D * anyangle(r);
+    const Q RT = sqrtf128((roll * roll) + (tilt * tilt));
+    for (Q x : {tilt, Q(0.5) * tilt, RT, Q(0.5) * RT}) {
+      Q s, c;
+      sincosf128(x, &s, &c);
+      ASSERT_EQ(hex(s), hex(sinf128(x))) << "sine of " << hex(x);
+      ASSERT_EQ(hex(c), hex(cosf128(x))) << "cosine of " << hex(x);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
