@@ -70,7 +70,7 @@ run() {  # program, input, output: prints elapsed seconds and peak kilobytes
 }
 # Best, then the range, of a column of seconds.
 spread() { sort -n | awk '{ v[NR] = $1 } END { printf "best %.2f s, range %.2f to %.2f s", v[1], v[1], v[NR] }'; }
-ratios() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f to %.2f", v[1], v[NR] }'; }
+ratios() { sort -n | awk '{ v[NR] = $1 } END { printf "median %.2f, range %.2f to %.2f", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
 
 status=0
 for model in model distinct; do

@@ -156,7 +156,7 @@ TEST(Chain, WorkedCases) {
 TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
   // Tilt = Roll = 0 with Shift and Slide nonzero: the origin moves along the
   // frame turned by half the twist, and the frame turns by the whole twist.
-  // A twist of the wrong sign or size moves the points by 0.1 to 2. Expected
+  // A twist of the wrong sign or size moves points by tenths or more. Expected
   // points from the closed form at 60 digits (chain_closedform.py); a few
   // dozen roundings of 2^-113 on values below 14 stay far below 1e-30.
   const StepParams records[] = {
@@ -198,16 +198,12 @@ TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
     startframe(fast);
     for (int n = 0; n < 4; ++n) {
       SCOPED_TRACE("record " + std::to_string(n + 1));
-      stepupdate(plain, records[n]);
-      stepupdatefast(fast, records[n]);
-      Q P[4][3], F[4][3];
+      EXPECT_TRUE(samebits(plain, fast, records[n]));
+      Q P[4][3];
       framepoints(plain, P);
-      framepointsfast(fast, F);
       for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
           EXPECT_LT(fabsf128(P[i][k] - expected[n][i][k]), 1e-30Q) << "point " << i << ", " << k << ": " << written(P);
-          EXPECT_EQ(hex(F[i][k]), hex(P[i][k])) << "point " << i << ", " << k;
-        }
     }
   }
   usevectors(true);
