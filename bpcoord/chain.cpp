@@ -25,6 +25,11 @@ using Q = __float128;
 Q value(Q x) { return x; }
 Q value(quad::Fast x) { return x.value(); }
 
+// The square root, correctly rounded either way: the library's, or the
+// integer one of quadarith.h.
+Q root(Q x) { return sqrtf128(x); }
+Q root(quad::Fast x) { return quad::frombits(quad::sqrtbits(x.b)); }
+
 // The frame part of the update: the mid-step frame TM and the new axes, both
 // from the old XYZ, then the origin moved by DR (the pure twist when the
 // roll-tilt angle is zero). N is __float128 or quad::Fast; both give
@@ -87,16 +92,15 @@ struct OneCall {
 };
 
 // The rotation of one step from its three angles in degrees. N is
-// __float128 or quad::Fast for the additions, subtractions and
-// multiplications, as in applyrotation; the divisions and the square root are
-// the library's.
+// __float128 or quad::Fast for the additions, subtractions, multiplications
+// and the square root, as in applyrotation; the divisions are the library's.
 template <class Trig, class N>
 void rotation(Q PI, Q Tilt, Q Roll, Q Twist, StepRotation& rot) {
   const N one = Q(1), half = Q(0.5);
   // Degrees to radians: each angle one product with the rounded PI / 180.
   const N D = PI / 180;
   const N tilt = D * N(Tilt), roll = D * N(Roll), twist = D * N(Twist);
-  const Q RT = sqrtf128(value((roll * roll) + (tilt * tilt)));
+  const Q RT = root((roll * roll) + (tilt * tilt));
   const N h = half * twist;
   Trig::sincos(value(h), rot.s, rot.c);
   Trig::sincos(value(twist), rot.sw, rot.cw);
