@@ -47,7 +47,8 @@ void stepupdate(Frame& f, const StepParams& p);
 
 // The same update with the same bits: a repeated (Tilt, Roll, Twist) triple
 // reuses its rotation, a new one takes each angle's sine and cosine from one
-// call, and the frame arithmetic runs in inline integer code.
+// call, and the rest of the arithmetic but the divisions (the square root
+// included) runs in inline integer code.
 void stepupdatefast(Frame& f, const StepParams& p);
 
 // Whether the fast forms run eight values at a time with AVX-512 (IFMA), as
