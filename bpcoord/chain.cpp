@@ -13,7 +13,7 @@
 #include <bit>
 
 #include "chainvec.h"
-#include "float128.h"  // sqrtf128, sinf128, cosf128
+#include "float128.h"  // sqrtf128, sinf128, cosf128, sincosf128
 #include "memo.h"
 #include "quadarith.h"
 #include "quadvec.h"
@@ -24,6 +24,11 @@ using Q = __float128;
 
 Q value(Q x) { return x; }
 Q value(quad::Fast x) { return x.value(); }
+
+// The square root, correctly rounded either way: the library's, or the
+// integer one of quadarith.h.
+Q root(Q x) { return sqrtf128(x); }
+Q root(quad::Fast x) { return quad::frombits(quad::sqrtbits(x.b)); }
 
 // The frame part of the update: the mid-step frame TM and the new axes, both
 // from the old XYZ, then the origin moved by DR (the pure twist when the
@@ -73,6 +78,70 @@ void points(const Frame& f, Q P[4][3]) {
   }
 }
 
+// Sine and cosine of one angle: two calls in the straightforward form, one
+// call for both in the fast form, which gives the same bits at half the cost
+// (chain_test holds them equal on angles of every size).
+struct TwoCalls {
+  static void sincos(Q x, Q& s, Q& c) {
+    s = sinf128(x);
+    c = cosf128(x);
+  }
+};
+struct OneCall {
+  static void sincos(Q x, Q& s, Q& c) { sincosf128(x, &s, &c); }
+};
+
+// The rotation of one step from its three angles in degrees. N is
+// __float128 or quad::Fast for the additions, subtractions, multiplications
+// and the square root, as in applyrotation; the divisions are the library's.
+template <class Trig, class N>
+void rotation(Q PI, Q Tilt, Q Roll, Q Twist, StepRotation& rot) {
+  const N one = Q(1), half = Q(0.5);
+  // Degrees to radians: each angle one product with the rounded PI / 180.
+  const N D = PI / 180;
+  const N tilt = D * N(Tilt), roll = D * N(Roll), twist = D * N(Twist);
+  const Q RT = root((roll * roll) + (tilt * tilt));
+  const N h = half * twist;
+  Trig::sincos(value(h), rot.s, rot.c);
+  Trig::sincos(value(twist), rot.sw, rot.cw);
+  // Exact test: any nonzero RT, however small, and NaN take the general update.
+  rot.general = !(RT == 0);
+  if (!rot.general) return;
+
+  const N g = half * N(RT);
+  Q trig[4];  // sin and cos of g, then of RT
+  Trig::sincos(value(g), trig[0], trig[1]);
+  Trig::sincos(RT, trig[2], trig[3]);
+  const N sg2 = trig[0], cg2 = trig[1], sg = trig[2], cg = trig[3];
+  const N a = value(tilt) / RT, b = value(roll) / RT;  // sine and cosine of the hinge's phase
+  const N c = rot.c, s = rot.s, cw = rot.cw, sw = rot.sw;
+
+  const N gp = cg + one, gm = cg - one;
+  const N A2 = (a * a) - (b * b);
+  const N AB = (a * b) * gm;
+  const N HS = (half * sw) * gp;
+  const N u = (b * c) + (a * s);
+  const N v = (b * s) - (a * c);
+  const N p = b * (cg2 - one);
+  const N q = a * (cg2 - one);
+
+  const N MT[3][3] = {
+      {half * ((cw * gp) - (A2 * gm)), HS - AB, sg * ((a * s) - (b * c))},
+      {(-HS) - AB, half * ((cw * gp) + (A2 * gm)), sg * ((b * s) + (a * c))},
+      {sg * u, sg * v, cg},
+  };
+  const N MM[3][3] = {
+      {c + (p * u), (-s) - (q * u), sg2 * u},
+      {s + (p * v), c - (q * v), sg2 * v},
+      {-(sg2 * b), sg2 * a, cg2},
+  };
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      rot.MT[i][j] = value(MT[i][j]);
+      rot.MM[i][j] = value(MM[i][j]);
+    }
+}
+
 // Rotations of the (Tilt, Roll, Twist) triples met so far, found by the bits
 // of the three values: the same values give the same operations, hence the
 // same rotation. Every rotation here was made with the PI of startframe, the
@@ -96,7 +165,7 @@ const KeptRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
   const quad::u64 hash = fold(k.t) ^ std::rotl(fold(k.r), 21) ^ std::rotl(fold(k.w), 42);
   if (const KeptRotation* kept = ROTATIONS.find(k, hash)) return *kept;
   KeptRotation& kept = ROTATIONS.keep(k, hash);
-  steprotation(PI, Tilt, Roll, Twist, kept.rot);
+  rotation<OneCall, quad::Fast>(PI, Tilt, Roll, Twist, kept.rot);
   if (VECTORS && kept.rot.general) rotationlanes(kept.rot, kept.lanes);
   return kept;
 }
@@ -113,53 +182,7 @@ void startframe(Frame& f) {
 }
 
 void steprotation(Q PI, Q Tilt, Q Roll, Q Twist, StepRotation& rot) {
-  // Degrees to radians: each angle one product with the rounded PI / 180.
-  const Q D = PI / 180;
-  const Q tilt = D * Tilt, roll = D * Roll, twist = D * Twist;
-  const Q RT = sqrtf128((roll * roll) + (tilt * tilt));
-  const Q h = Q(0.5) * twist;
-  rot.c = cosf128(h);
-  rot.s = sinf128(h);
-  rot.cw = cosf128(twist);
-  rot.sw = sinf128(twist);
-  // Exact test: any nonzero RT, however small, and NaN take the general update.
-  rot.general = !(RT == 0);
-  if (!rot.general) return;
-
-  const Q g = Q(0.5) * RT;
-  const Q cg2 = cosf128(g), sg2 = sinf128(g);
-  const Q cg = cosf128(RT), sg = sinf128(RT);
-  const Q a = tilt / RT, b = roll / RT;  // sine and cosine of the hinge's phase
-  const Q c = rot.c, s = rot.s, cw = rot.cw, sw = rot.sw;
-
-  const Q gp = cg + 1, gm = cg - 1;
-  const Q A2 = (a * a) - (b * b);
-  const Q AB = (a * b) * gm;
-  const Q HS = (Q(0.5) * sw) * gp;
-  const Q u = (b * c) + (a * s);
-  const Q v = (b * s) - (a * c);
-  const Q p = b * (cg2 - 1);
-  const Q q = a * (cg2 - 1);
-
-  rot.MT[0][0] = Q(0.5) * ((cw * gp) - (A2 * gm));
-  rot.MT[0][1] = HS - AB;
-  rot.MT[0][2] = sg * ((a * s) - (b * c));
-  rot.MT[1][0] = (-HS) - AB;
-  rot.MT[1][1] = Q(0.5) * ((cw * gp) + (A2 * gm));
-  rot.MT[1][2] = sg * ((b * s) + (a * c));
-  rot.MT[2][0] = sg * u;
-  rot.MT[2][1] = sg * v;
-  rot.MT[2][2] = cg;
-
-  rot.MM[0][0] = c + (p * u);
-  rot.MM[0][1] = (-s) - (q * u);
-  rot.MM[0][2] = sg2 * u;
-  rot.MM[1][0] = s + (p * v);
-  rot.MM[1][1] = c - (q * v);
-  rot.MM[1][2] = sg2 * v;
-  rot.MM[2][0] = -(sg2 * b);
-  rot.MM[2][1] = sg2 * a;
-  rot.MM[2][2] = cg2;
+  rotation<TwoCalls, Q>(PI, Tilt, Roll, Twist, rot);
 }
 
 void stepupdate(Frame& f, const StepParams& p) {

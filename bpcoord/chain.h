@@ -37,7 +37,8 @@ struct StepRotation {
 // pi, which 2 arccos(0) gives.
 void startframe(Frame& f);
 
-// The rotation of one step from its three angles in degrees.
+// The rotation of one step from its three angles in degrees, each sine and
+// cosine a call of its own.
 void steprotation(__float128 PI, __float128 Tilt, __float128 Roll, __float128 Twist, StepRotation& rot);
 
 // Replaces the frame by the next one: steprotation, then the new axes and
@@ -45,7 +46,9 @@ void steprotation(__float128 PI, __float128 Tilt, __float128 Roll, __float128 Tw
 void stepupdate(Frame& f, const StepParams& p);
 
 // The same update with the same bits: a repeated (Tilt, Roll, Twist) triple
-// reuses its rotation, and the frame arithmetic runs in inline integer code.
+// reuses its rotation, a new one takes each angle's sine and cosine from one
+// call, and the rest of the arithmetic but the divisions (the square root
+// included) runs in inline integer code.
 void stepupdatefast(Frame& f, const StepParams& p);
 
 // Whether the fast forms run eight values at a time with AVX-512 (IFMA), as

@@ -1,6 +1,7 @@
 // Binary128 addition, subtraction and multiplication in inline integer code:
 // the same bits as GCC's operators (IEEE 754, rounded to nearest, ties to
-// even), several times faster than the library calls behind them.
+// even), several times faster than the library calls behind them; and the
+// square root, correctly rounded as glibc's sqrtf128, ten times faster.
 //
 // Normal operands with a normal result take the integer path; a zero
 // operand is answered at once; everything else (subnormals, infinities,
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <cstring>
+
+#include "float128.h"  // sqrtf128
 
 namespace quad {
 
@@ -138,9 +141,66 @@ inline int clz128(u128 x) {
   return addbits(a, b ^ kSign);
 }
 
+[[gnu::noinline]] inline u128 nativesqrt(u128 a) { return bitsof(sqrtf128(frombits(a))); }
+
+// The square root, correctly rounded, of a positive normal value; zeros,
+// negative values, subnormals, infinities and NaN go to the library. With
+// m the 113-bit significand and e the exponent, the root's significand is
+// sqrt(M), M = m 2^(112 + e mod 2), rounded: r = floor(sqrt(M)), one more
+// when M - r^2 exceeds r (an exact tie cannot occur). An estimate from the
+// top 64 bits of M (extended precision, 64 correct bits) and one Newton step
+// put r within a unit or two; the exact remainder then settles it, and an
+// estimate that is further off than that goes to the library.
+[[gnu::always_inline]] inline u128 sqrtbits(u128 a) {
+  const int E = expof(a);
+  if ((a >> 127) || !normal(E)) return nativesqrt(a);
+  const int odd = (E - kBias) & 1;
+  const u128 m = (a & kFrac) | kHidden;
+  // M = Mhi 2^128 + Mlo, below 2^226.
+  const u128 Mhi = m >> (16 - odd), Mlo = m << (112 + odd);
+  // sqrt(M) ~ sqrt(T) 2^81 with T = M >> 162, 2^62 <= T < 2^64: r0 = q 2^50,
+  // q = sqrt(T) 2^31 < 2^63, within 2^-61 relative, so r0 within 2^52.
+  const u64 T = static_cast<u64>(Mhi >> 34);
+  const u64 q = static_cast<u64>(__builtin_sqrtl(static_cast<long double>(T)) * 0x1p31L);
+  // M - r0^2, r0^2 = q^2 2^100: below 2^166 in magnitude, so its bits from
+  // 104 up fit a signed 64-bit integer.
+  const u128 qq = static_cast<u128>(q) * q;
+  const u128 shi = qq >> 28, slo = qq << 100;
+  const u128 dlo = Mlo - slo, dhi = Mhi - shi - (Mlo < slo ? 1 : 0);
+  const auto top = static_cast<std::int64_t>(static_cast<u64>(dhi << 24 | dlo >> 104));
+  // Newton: r1 = r0 + (M - r0^2) / (2 r0), 2 r0 = q 2^51; r1 is over the
+  // root by (r0 - root)^2 / (2 r0) < 2^-9, and the bits dropped from M - r0^2
+  // move it by less than 2^-9.
+  const long double step = static_cast<long double>(top) * 0x1p53L / static_cast<long double>(q);
+  u128 r = (static_cast<u128>(q) << 50) + static_cast<u128>(static_cast<__int128>(__builtin_llrintl(step)));
+  // The remainder M - r^2, exactly; it must fit 128 signed bits.
+  const u64 rh = static_cast<u64>(r >> 64), rl = static_cast<u64>(r);
+  const u128 ll = static_cast<u128>(rl) * rl, mid = static_cast<u128>(rh) * rl;
+  const u128 plo = ll + (mid << 65);
+  const u128 phi = static_cast<u128>(rh) * rh + (mid >> 63) + (plo < ll ? 1 : 0);
+  const u128 remlo = Mlo - plo, remhi = Mhi - phi - (Mlo < plo ? 1 : 0);
+  __int128 rem = static_cast<__int128>(remlo);
+  if (remhi != static_cast<u128>(rem >> 127)) return nativesqrt(a);
+  for (int k = 0; rem < 0 || rem > static_cast<__int128>(2 * r); ++k) {
+    if (k == 3) return nativesqrt(a);
+    if (rem < 0) {
+      rem += static_cast<__int128>(2 * r - 1);
+      --r;
+    } else {
+      rem -= static_cast<__int128>(2 * r + 1);
+      ++r;
+    }
+  }
+  r += rem > static_cast<__int128>(r) ? 1 : 0;
+  // Exponent: floor(e / 2), biased. r stays below 2^113, since M < (2^113 - 1/2)^2.
+  const int e = ((E - kBias - odd) >> 1) + kBias;
+  return (static_cast<u128>(e) << 112) | (r & kFrac);
+}
+
 inline __float128 mul(__float128 x, __float128 y) { return frombits(mulbits(bitsof(x), bitsof(y))); }
 inline __float128 add(__float128 x, __float128 y) { return frombits(addbits(bitsof(x), bitsof(y))); }
 inline __float128 sub(__float128 x, __float128 y) { return frombits(subbits(bitsof(x), bitsof(y))); }
+inline __float128 sqrt(__float128 x) { return frombits(sqrtbits(bitsof(x))); }
 
 // A binary128 value, held as its bits, whose +, - and * take the paths above:
 // formulas written once serve both the native operators and these.

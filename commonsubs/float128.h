@@ -14,5 +14,6 @@ int strfromf128(char* out, size_t size, const char* format, __float128 v) noexce
 __float128 sqrtf128(__float128 v) noexcept;
 __float128 sinf128(__float128 v) noexcept;
 __float128 cosf128(__float128 v) noexcept;
+void sincosf128(__float128 v, __float128* s, __float128* c) noexcept;
 }
 #endif

@@ -40,6 +40,66 @@ std::string written(const Q P[4][3]) {
 
 StepParams step(Q shift, Q slide, Q rise, Q tilt, Q roll, Q twist) { return {shift, slide, rise, tilt, roll, twist}; }
 
+// The forms of the fast update that this processor runs: one lane, and eight
+// lanes where it has AVX-512 with IFMA.
+std::vector<bool> fastforms() {
+  std::vector<bool> forms{false};
+  if (usevectors(true)) forms.push_back(true);
+  return forms;
+}
+
+// Bit for bit (a -0 where the other has +0 differs), except that any two
+// NaNs are alike: the compiler evaluates the plain form's (-x) + y as y - x,
+// which keeps the sign of a NaN that the fast form's negation flips, and
+// every NaN is written "NaN".
+bool same(Q x, Q y) { return hex(x) == hex(y) || (__builtin_isnan(x) && __builtin_isnan(y)); }
+
+// One record through both updates; the points and the new axes compared.
+testing::AssertionResult samebits(Frame& plain, Frame& fast, const StepParams& p) {
+  stepupdate(plain, p);
+  stepupdatefast(fast, p);
+  Q P[4][3], F[4][3];
+  framepoints(plain, P);
+  framepointsfast(fast, F);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (!same(F[i][k], P[i][k]))
+        return testing::AssertionFailure() << "point " << i << ", " << k << ": " << hex(F[i][k]) << " for " << hex(P[i][k]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (!same(fast.XYZ[i][j], plain.XYZ[i][j]))
+        return testing::AssertionFailure() << "XYZ(" << i + 1 << "," << j + 1 << "): " << hex(fast.XYZ[i][j]) << " for "
+                                           << hex(plain.XYZ[i][j]);
+  return testing::AssertionSuccess();
+}
+
+// An angle in degrees of any size and sign: zeros, multiples of 90 (whose
+// sines or cosines in radians are residues of the rounded pi) and their
+// neighbours, values of two decimals up to the widest an 8-column field
+// holds, and values of every exponent up to 2^16000, where D x angle is
+// still finite.
+Q anyangle(quadtest::Rng& r) {
+  const Q sign = r.below(2) ? 1 : -1;
+  const Q k = static_cast<Q>(r.next() % 100000000);
+  switch (r.below(7)) {
+    case 0:
+      return sign * Q(0);
+    case 1:
+      return sign * 90 * static_cast<Q>(r.below(9));
+    case 2:
+      return sign * 90 * k;
+    case 3:
+      return sign * (90 * static_cast<Q>(r.below(1112)) + (r.below(2) ? 0.01Q : -0.01Q));
+    case 4:
+      return sign * static_cast<Q>(r.below(72001)) / 100;
+    case 5:
+      return sign * static_cast<Q>(r.below(10000000)) / 100;
+    default:
+      return quad::frombits(static_cast<quad::u128>(r.below(2)) << 127 |
+                            static_cast<quad::u128>(quad::kBias - 30 + r.below(16030)) << 112 | (r.wide() & quad::kFrac));
+  }
+}
+
 TEST(Chain, PiIsTheNearestBinary128) {
   Frame f;
   startframe(f);
@@ -74,7 +134,7 @@ TEST(Chain, WorkedCases) {
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00017; 0.00000 -0.00017 1.00000"},
   };
   for (const Case& c : cases)
-    for (bool vectors : {false, true}) {
+    for (bool vectors : fastforms()) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       Frame plain, fast;
@@ -90,6 +150,62 @@ TEST(Chain, WorkedCases) {
       EXPECT_EQ(written(P), c.points);
       EXPECT_EQ(written(F), c.points);
     }
+  usevectors(true);
+}
+
+TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
+  // Tilt = Roll = 0 with Shift and Slide nonzero: the origin moves along the
+  // frame turned by half the twist, and the frame turns by the whole twist.
+  // A twist of the wrong sign or size moves points by tenths or more. Expected
+  // points from the closed form at 60 digits (chain_closedform.py); a few
+  // dozen roundings of 2^-113 on values below 14 stay far below 1e-30.
+  const StepParams records[] = {
+      step(1.5Q, -2.25Q, 3.38Q, 0, 0, 36),
+      step(-0.75Q, 1.2Q, 3.1Q, 0, 0, -28.5Q),
+      step(0.5Q, -1, 3.3Q, 4, 6, 32),  // a general step: the next twist turns a tilted frame
+      step(2.5Q, 0.6Q, 3.3Q, 0, 0, -197.25Q),
+  };
+  const Q expected[][4][3] = {
+      {{2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 3.38Q},
+       {2.93089000616130948650711260591323516Q, -1.08856641780920127193984241969030847Q, 3.38Q},
+       {1.53408775949388893323611323409134333Q, -0.867334675726726977006254957146562176Q, 3.38Q},
+       {2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 4.38Q}},
+      {{0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 6.48Q},
+       {1.97204178349442582469552583784871691Q, -0.709172092567690899680479357125898728Q, 6.48Q},
+       {0.850070729900563822002562083024665032Q, 0.151746576586067919915671941907175133Q, 6.48Q},
+       {0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 7.48Q}},
+      {{2.04023925111419282572328675038427122Q, -1.59375850034882948925275383585086348Q,
+        9.71242189788292240816766838874351037Q},
+       {2.80682765031227912588011409314292874Q, -0.956775028791950660355756268596335129Q,
+        9.63121670606452683377442667785469574Q},
+       {1.41009740888305317461475387862348757Q, -0.823200977580353284118459769299113914Q,
+        9.80814212967565669451495069595329267Q},
+       {2.16378472810327966006999961112170605Q, -1.61596573043851457578419038383596432Q,
+        10.7045122939896898890638960739602323Q}},
+      {{4.22952301605910057309794622047173987Q, -3.50193341363566522986564560542039721Q,
+        12.7233860452701719904666652096995876Q},
+       {3.31055255128219068315442372377756488Q, -3.88176299185102325829934479342226595Q,
+        12.8293236513430554627049202902100695Q},
+       {4.60399571197063059664567122777541089Q, -4.42672329811996634647740288696587557Q,
+        12.6560520302980662349565245500119718Q},
+       {4.3530684930481874074446590812091747Q, -3.52414064372535031639708215340549804Q,
+        13.7154764413769394713628928949163095Q}},
+  };
+  for (bool vectors : fastforms()) {
+    SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+    Frame plain, fast;
+    startframe(plain);
+    startframe(fast);
+    for (int n = 0; n < 4; ++n) {
+      SCOPED_TRACE("record " + std::to_string(n + 1));
+      EXPECT_TRUE(samebits(plain, fast, records[n]));
+      Q P[4][3];
+      framepoints(plain, P);
+      for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k)
+          EXPECT_LT(fabsf128(P[i][k] - expected[n][i][k]), 1e-30Q) << "point " << i << ", " << k << ": " << written(P);
+    }
+  }
   usevectors(true);
 }
 
@@ -177,7 +293,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
   quadtest::Rng r{42};
   auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
   for (int pool : {20, 3000})
-    for (bool vectors : {false, true}) {
+    for (bool vectors : fastforms()) {
       SCOPED_TRACE(pool);
       SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
       std::vector<StepParams> triples;
@@ -196,18 +312,66 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
         p.Shift = field(300);
         p.Slide = field(300);
         p.Rise = n % 13 == 0 ? -0.0Q : field(500);
-        stepupdate(plain, p);
-        stepupdatefast(fast, p);
-        Q P[4][3], F[4][3];
-        framepoints(plain, P);
-        framepointsfast(fast, F);
-        for (int i = 0; i < 4; ++i)
-          for (int k = 0; k < 3; ++k) ASSERT_EQ(hex(F[i][k]), hex(P[i][k])) << "record " << n;
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) ASSERT_EQ(hex(fast.XYZ[i][j]), hex(plain.XYZ[i][j])) << "record " << n;
+        ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
       }
     }
   usevectors(true);
+}
+
+TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
+  // Angles of a half turn and beyond, multiples of 90 degrees and their near
+  // neighbours, zeros of either sign, and now and then an angle of any size. Their sines and cosines are exact
+  // zeros, exact ones, or residues of the rounded pi; hinge terms such as
+  // cos(RT) + 1 cancel to zero at RT = 180. Short chains from the identity
+  // keep axes along the global ones for several records, so the frame holds
+  // exact zeros, and a pure twist of a negative half turn leaves -0 in it.
+  const Q special[] = {90, 180, 270, 360, 450, 540, 630, 719.99Q, 89.99Q, 90.01Q, 179.99Q, 180.01Q, 359.99Q, 0.01Q};
+  quadtest::Rng r{2024};
+  auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
+  auto angle = [&]() -> Q {
+    const int pick = r.below(10);
+    const Q sign = r.below(2) ? 1 : -1;
+    if (pick < 4) return sign * Q(0);
+    if (pick < 8) return sign * special[r.below(std::size(special))];
+    return pick == 8 ? field(72000) : anyangle(r);
+  };
+  for (bool vectors : fastforms()) {
+    SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
+    int negativezeros = 0;
+    Frame plain, fast;
+    for (int n = 0; n < 20000; ++n) {
+      if (n % 25 == 0) {
+        startframe(plain);
+        startframe(fast);
+      }
+      StepParams p = step(field(300), field(300), r.below(9) ? field(500) : -0.0Q, angle(), angle(), angle());
+      ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
+      for (const auto& row : plain.XYZ)
+        for (Q x : row) negativezeros += hex(x) == hex(-0.0Q);
+    }
+    EXPECT_GT(negativezeros, 0) << "the chains no longer reach a -0 axis element";
+  }
+  usevectors(true);
+}
+
+TEST(Chain, OneCallForSineAndCosineGivesTheBitsOfTwo) {
+  // The fast update takes an angle's sine and cosine from one library call,
+  // the straightforward one from two. The angles as the update forms them:
+  // D x angle, half of it, the roll-tilt angle and half of that.
+  Frame f;
+  startframe(f);
+  const Q D = f.PI / 180;
+  quadtest::Rng r{77};
+  for (int n = 0; n < 50000; ++n) {
+    const Q tilt = D * anyangle(r), roll = D * anyangle(r);
+    const Q RT = sqrtf128((roll * roll) + (tilt * tilt));
+    for (Q x : {tilt, Q(0.5) * tilt, RT, Q(0.5) * RT}) {
+      Q s, c;
+      sincosf128(x, &s, &c);
+      ASSERT_EQ(hex(s), hex(sinf128(x))) << "sine of " << hex(x);
+      ASSERT_EQ(hex(c), hex(cosf128(x))) << "cosine of " << hex(x);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,13 @@
 // an independent implementation): the same bits for every operand pair, over
 // values drawn to reach each path: far and near exponents, cancellation,
 // exact ties, carries into the next binade, zeros, subnormals, infinities,
-// NaN, overflow and underflow.
+// NaN, overflow and underflow. The inline square root against glibc's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 
+#include "float128.h"
 #include "quadarith.h"
 #include "quadtest.h"
 #include "quadvec.h"
@@ -182,6 +183,51 @@ TEST_F(QuadArith, ZerosSubnormalsInfinitiesNaN) {
     compare(make(r.below(2), ex, frac(r)), make(r.below(2), ey < 1 ? 1 : ey > 0x7ffe ? 0x7ffe : ey, frac(r)));
     if (HasFatalFailure()) return;
   }
+}
+
+// The square root against glibc's sqrtf128, which rounds correctly, and
+// exact squares against their roots.
+void comparesqrt(__float128 x) {
+  ASSERT_EQ(hex(quad::sqrt(x)), hex(sqrtf128(x))) << "sqrt " << hex(x);
+}
+
+TEST(QuadSqrt, RandomValuesOfEveryExponent) {
+  Rng r{31};
+  for (int i = 0; i < 1000000; ++i) {
+    ASSERT_NO_FATAL_FAILURE(comparesqrt(make(false, 1 + r.below(0x7ffe), frac(r))));
+  }
+}
+
+TEST(QuadSqrt, ExactSquaresAndRootsNearHalfwayPoints) {
+  // y with at most 56 significant bits squares exactly: its root is y, and
+  // the values one unit either side round to y or a neighbour. y + half a
+  // unit, squared and rounded, lies next to a halfway point of the roots:
+  // the rounding decision sees a remainder within a few units of the root.
+  Rng r{32};
+  for (int i = 0; i < 300000; ++i) {
+    const int e = 0x3fff + r.below(16000) - 8000;
+    const __float128 y = make(false, e, r.wide() & (quad::kFrac ^ (quad::kFrac >> 56)));
+    const __float128 x = y * y;
+    ASSERT_EQ(hex(quad::sqrt(x)), hex(y)) << "sqrt " << hex(x);
+    for (int d = -2; d <= 2; ++d) ASSERT_NO_FATAL_FAILURE(comparesqrt(quad::frombits(quad::bitsof(x) + d)));
+    const __float128 z = make(false, e, frac(r));
+    const __float128 half = z + make(false, e - 113, 0);  // z and the point halfway to its neighbour
+    const __float128 mid = (quad::frombits(quad::bitsof(z) + 1) + z) / 2;
+    for (__float128 w : {half, mid}) {
+      const u128 b = quad::bitsof(static_cast<__float128>(w * w));
+      for (int d = -2; d <= 2; ++d) ASSERT_NO_FATAL_FAILURE(comparesqrt(quad::frombits(b + d)));
+    }
+  }
+}
+
+TEST(QuadSqrt, EdgesOfTheRangeAndValuesLeftToTheLibrary) {
+  const __float128 inf = __builtin_infq(), nan = __builtin_nanq("");
+  for (__float128 x : {0.0Q, -0.0Q, inf, -inf, nan, -nan, -1.0Q, -0x1p-16382Q, 0x1p-16494Q,
+                       0x1.ffffffffffffffffffffffffffffp-16383Q, 0x1p-16382Q, 0x1.ffffffffffffffffffffffffffffp-16382Q,
+                       0x1.ffffffffffffffffffffffffffffp+16383Q, 0x1p+16383Q, 1.0Q, 2.0Q, 4.0Q, 0.5Q, 0.25Q, 3.0Q,
+                       0x1.ffffffffffffffffffffffffffffp+0Q, 0x1.ffffffffffffffffffffffffffffp+1Q,
+                       0x1.0000000000000000000000000001p+0Q, 0x1.0000000000000000000000000001p+1Q})
+    ASSERT_NO_FATAL_FAILURE(comparesqrt(x));
 }
 
 TEST_F(QuadArith, FastWrapperIsTheSameArithmetic) {
