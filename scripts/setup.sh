@@ -58,6 +58,9 @@ if [ $programs = 1 ]; then
 else
   # The tests are asked for explicitly: a folder that an example run
   # configured without them gets them now, and a missing GoogleTest stops here.
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDNA_TESTS=ON "$@" >/dev/null
+  # A fuzzing build has no tests to ask for.
+  tests=(-DDNA_TESTS=ON)
+  case " $* " in *" -DDNA_FUZZ=ON "*) tests=() ;; esac
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${tests[@]}" "$@" >/dev/null
   cmake --build "$build" -j "$(nproc)"
 fi

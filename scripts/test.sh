@@ -6,12 +6,28 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
+# ctest lists the tests it skipped without their reasons; each reason is in
+# the test's own output (GoogleTest's "Skipped" line, then the reason), which
+# ctest keeps in LastTest.log.
+skip_reasons() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  awk '/: Skipped$/ { inside = 1; why = ""; next }
+       inside && /^\[  SKIPPED \] / {
+         sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
+         if (!shown++) print "Skipped, and why:"
+         print "  " $0 ": " (why == "" ? "(no reason given)" : why); inside = 0; next }
+       inside { why = why (why == "" ? "" : " ") $0 }' "$log"
+}
+
 "$top/scripts/setup.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$jobs"
+skip_reasons "$top/build"
 
 "$top/scripts/setup.sh" "$top/build-san" -DDNA_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-san" --output-on-failure --no-tests=error -j "$jobs"
+skip_reasons "$top/build-san"
 
 # Each fuzz target for a short while, so that a regression shows; longer runs
 # are made by hand with scripts/fuzz.sh.
