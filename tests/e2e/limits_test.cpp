@@ -110,7 +110,8 @@ std::string difference(const std::string& got, const std::string& want) {
   const std::size_t start = at == 0 ? 0 : (got.rfind('\n', at - 1) + 1);
   const auto lineat = [start](const std::string& s) {
     const std::size_t end = std::min(s.find('\n', start), s.size());
-    return start >= s.size() ? std::string("(end of text)") : "\"" + s.substr(start, std::min<std::size_t>(end - start, 200)) + "\"";
+    if (start >= s.size()) return std::string("(end of text)");
+    return "\"" + s.substr(start, std::min<std::size_t>(end - start, 200)) + "\"";
   };
   const auto lines = [](const std::string& s) { return std::to_string(harness::linesof(s)); };
   return "first difference in line " + std::to_string(std::count(got.begin(), got.begin() + start, '\n') + 1) +
@@ -165,10 +166,10 @@ long refusedline(const harness::Run& r, const std::string& prog, const std::stri
 // The capacity of prog's tables under a limit: it reads an endless sequence
 // and must stop with 95 at the first base pair its tables cannot hold,
 // capacity - 1 being the longest sequence.
-long capacity(const Prog& p, long limitkb) {
+long capacity(const Prog& p, const Ulimit& u) {
   Work w;
   const harness::Feed feed(w / "big", kBases, -1);
-  const auto r = w.run(p.name, dialogue(p, "big"), limitkb);
+  const auto r = w.run(p.name, dialogue(p, "big"), u);
   return refusedline(r, p.name, "big");
 }
 
@@ -214,56 +215,61 @@ TEST(Limits, ExampleGivesTheSameBytes) {
   }
 }
 
-// Each program under two limits: 40,000 kB more buy capacity for 40,000 kB of
-// tables (to the page, and for posenergy to a block of its scan), every table
-// of a program sharing the one capacity. At the lower limit a sequence of
-// the longest length runs, and the first base pair past it ended the endless
-// one. Far lower, the program names the least limit it needs, and under that
-// limit it has the least capacity.
+// Each program under two limits of each kind, ulimit -v and ulimit -d:
+// 40,000 kB more buy capacity for 40,000 kB of tables (to the page, and for
+// posenergy to a block of its scan), every table of a program sharing the one
+// capacity. At the lower limit a sequence of the longest length runs, and the
+// first base pair past it ended the endless one. Far lower, the program names
+// the limit and the least figure it needs, and under that figure it has the
+// least capacity.
 TEST(Limits, CapacityFollowsTheLimit) {
   NEEDLIMITS();
-  for (const Prog& p : kProgs) {
-    if (!programs().count(p.name)) continue;
-    SCOPED_TRACE(p.name);
-    const long low = capacity(p, 60'000);
-    const long high = capacity(p, 100'000);
-    ASSERT_GT(low, kLeast);
-    ASSERT_LT(high, kFull);
-    const double slack = (2 * p.tables * 4096 + 2 * (kTermRow + kSlideBlock)) / p.perentry;
-    EXPECT_NEAR(static_cast<double>(high - low), 40'000 * 1024 / p.perentry, slack);
+  for (const bool data : {false, true}) {
+    // The one limit of the kind (data: ulimit -d, else -v) at kb.
+    const auto one = [data](long kb) { return data ? Ulimit{0, kb} : Ulimit{kb}; };
+    const std::string named = data ? "a data-segment limit \\(ulimit -d\\)" : "an address-space limit \\(ulimit -v\\)";
+    for (const Prog& p : kProgs) {
+      if (!programs().count(p.name)) continue;
+      SCOPED_TRACE(std::string(p.name) + (data ? " under ulimit -d" : " under ulimit -v"));
+      const long low = capacity(p, one(60'000));
+      const long high = capacity(p, one(100'000));
+      ASSERT_GT(low, kLeast);
+      ASSERT_LT(high, kFull);
+      const double slack = (2 * p.tables * 4096 + 2 * (kTermRow + kSlideBlock)) / p.perentry;
+      EXPECT_NEAR(static_cast<double>(high - low), 40'000 * 1024 / p.perentry, slack);
 
-    {  // The longest sequence at 60,000 kB runs.
+      {  // The longest sequence at 60,000 kB runs.
+        Work w;
+        const harness::Feed feed(w / "seq", kBases, low - 1);
+        const auto r = w.run(p.name, dialogue(p, "seq"), one(60'000));
+        EXPECT_EQ(r.status, 0) << r.err;
+        char line[64];
+        std::snprintf(line, sizeof line, p.countline, low - 1);
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+      }
+
+      // The least limit, worked out from the capacity at 60,000 kB, must be
+      // named by the program when the limit lies a little below it.
+      const double guess = 60'000 - (low - kLeast) * p.perentry / 1024;
+      const long under = static_cast<long>(guess) - 512;
+      const std::regex said(std::string(p.name) + ": " + named + " of " + std::to_string(under) +
+                            " kB leaves no room for its tables; it needs at least ([0-9]+) kB\n");
       Work w;
-      const harness::Feed feed(w / "seq", kBases, low - 1);
-      const auto r = w.run(p.name, dialogue(p, "seq"), 60'000);
-      EXPECT_EQ(r.status, 0) << r.err;
-      char line[64];
-      std::snprintf(line, sizeof line, p.countline, low - 1);
-      EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+      const auto r = w.run(p.name, dialogue(p, "seq.txt"), one(under));
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(r.err, m, said)) << r.err;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");  // before the first prompt
+      const long least = std::stol(m[1]);
+      EXPECT_NEAR(static_cast<double>(least), guess, 128);
+      // One kilobyte less does not do; the limit named does.
+      const auto r1 = w.run(p.name, dialogue(p, "seq.txt"), one(least - 1));
+      EXPECT_EQ(r1.status, 1);
+      EXPECT_NE(r1.err.find("it needs at least " + std::to_string(least) + " kB"), std::string::npos) << r1.err;
+      const long atleast = capacity(p, one(least));
+      EXPECT_GE(atleast, kLeast);
+      EXPECT_LE(atleast, kLeast + (p.tables + 1) * 4096 / p.perentry);
     }
-
-    // The least limit, worked out from the capacity at 60,000 kB, must be
-    // named by the program when the limit lies a little below it.
-    const double guess = 60'000 - (low - kLeast) * p.perentry / 1024;
-    const long under = static_cast<long>(guess) - 512;
-    const std::regex said(std::string(p.name) + ": an address-space limit \\(ulimit -v\\) of " +
-                          std::to_string(under) +
-                          " kB leaves no room for its tables; it needs at least ([0-9]+) kB\n");
-    Work w;
-    const auto r = w.run(p.name, dialogue(p, "seq.txt"), under);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.err, m, said)) << r.err;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");  // before the first prompt
-    const long least = std::stol(m[1]);
-    EXPECT_NEAR(static_cast<double>(least), guess, 128);
-    // One kilobyte less does not do; the limit named does.
-    const auto r1 = w.run(p.name, dialogue(p, "seq.txt"), least - 1);
-    EXPECT_EQ(r1.status, 1);
-    EXPECT_NE(r1.err.find("it needs at least " + std::to_string(least) + " kB"), std::string::npos) << r1.err;
-    const long atleast = capacity(p, least);
-    EXPECT_GE(atleast, kLeast);
-    EXPECT_LE(atleast, kLeast + (p.tables + 1) * 4096 / p.perentry);
   }
 }
 
@@ -274,7 +280,7 @@ TEST(Limits, PosenergyDeformedSetTakesTheSameShare) {
   NEEDLIMITS();
   if (!programs().count("posenergy")) GTEST_SKIP() << "posenergy is not built";
   const Prog& p = kProgs[0];
-  const long rows = capacity(p, 60'000) * kRows / kFull;
+  const long rows = capacity(p, Ulimit{60'000}) * kRows / kFull;
   ASSERT_GT(rows, 147);
   Work w;
   // nuc147.par's header lines 2 and 3, and its second record over and over.
@@ -303,7 +309,7 @@ TEST(Limits, PosenergyDeformedSetTakesTheSameShare) {
 TEST(Limits, ArrayrankEnergyFileAtTheCapacity) {
   NEEDLIMITS();
   if (!programs().count("arrayrank")) GTEST_SKIP() << "arrayrank is not built";
-  const long cap = capacity(kProgs[3], 60'000);
+  const long cap = capacity(kProgs[3], Ulimit{60'000});
   std::string energies;
   for (int k = 0; k < 1000; ++k) {
     char rec[32];
