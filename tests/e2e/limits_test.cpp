@@ -393,7 +393,7 @@ Held heldatstart(const std::string& prog, long long tablebytes, long long guardb
   return h;
 }
 
-constexpr long long kPage = 4096;
+const long long kPage = ::sysconf(_SC_PAGESIZE);
 constexpr long long kHeadroom = 2 << 20;  // kept free under each limit for the run
 long long pages(long long bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
@@ -477,7 +477,7 @@ TEST(Limits, RestmodelCapacityWorkedOutByHand) {
     // runs either names it or ends in the loader (127, with its own line).
     int named = 0;
     const long long heldkb = (data ? held.data : held.mapped) / 1024;
-    for (long long kb = heldkb + 48; kb <= heldkb + 112; kb += 16) {
+    for (long long kb = heldkb + 48; kb <= heldkb + 128; kb += 16) {
       SCOPED_TRACE(str(one(data, kb)));
       const auto nearfloor = w.run("restmodel", kRestAnswers, one(data, kb));
       if (nearfloor.status == 127) continue;
