@@ -10,7 +10,7 @@
 namespace {
 
 // The run's tables. SEQ .. ORDER are reserved at start-up (tables.h), entries
-// 0..CAPACITY, at the capacity the address-space limit leaves: zero at start,
+// 0..CAPACITY, at the capacity the memory limits leave: zero at start,
 // costing memory only once touched, each ending at a guard page. At full
 // capacity they pass 2 GiB, more than static data of the default code model
 // can address.

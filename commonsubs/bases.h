@@ -17,7 +17,7 @@ inline constexpr int kCodeEntries = 100'000'000;
 inline constexpr int kEnergyEntries = 100'000'000;
 // Rows of an HPTable: the largest count the 4-column header field can carry.
 inline constexpr int kHPRows = 9'999;
-// The least capacity of the tables under an address-space limit (ulimit -v):
+// The least capacity of the tables under a memory limit (ulimit -v, -d):
 // code tables hold the codes of any parameter file (gethp stores them there),
 // and a sequence of as many base pairs.
 inline constexpr int kLeastEntries = kHPRows + 1;

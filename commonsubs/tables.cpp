@@ -25,52 +25,127 @@ std::size_t mappingbytes(const Table* tables, int n, int capacity, std::size_t p
   return sum;
 }
 
-// What the process maps now, in bytes: the first figure of /proc/self/statm
-// (pages). Read without the heap, which must not grow for it. 0 when it
-// cannot be read.
-std::size_t mappednow(std::size_t page) {
-  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128];
-  const ssize_t got = ::read(fd, text, sizeof text - 1);
+// What the process holds of each limit, in bytes: all it maps (VmSize, what
+// the address-space limit counts) and its data (VmData: data segment, heap
+// and private writable mappings, what the data-segment limit counts), as
+// /proc/self/status gives them.
+struct Held {
+  bool known = false;
+  std::size_t mapped = 0;
+  std::size_t data = 0;
+};
+
+// Read without the heap, which must not grow for it.
+Held heldnow() {
+  Held h;
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return h;
+  char text[8192];
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof text - 1 && (n = ::read(fd, text + got, sizeof text - 1 - got)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
   ::close(fd);
-  if (got <= 0) return 0;
   text[got] = 0;
-  return static_cast<std::size_t>(std::strtoull(text, nullptr, 10)) * page;
+  const auto field = [&](const char* name, std::size_t& to) {
+    const char* at = std::strstr(text, name);
+    if (!at) return false;
+    to = static_cast<std::size_t>(std::strtoull(at + std::strlen(name), nullptr, 10)) * 1024;
+    return true;
+  };
+  h.known = field("\nVmSize:", h.mapped) && field("\nVmData:", h.data);
+  return h;
 }
 
-[[noreturn]] void refuse(const char* text) {
+bool limited(int resource) {
+  rlimit lim{};
+  return ::getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY;
+}
+
+// What the process held before any of its code ran: the loader's work (code,
+// libraries, static data, stack), taken before the libraries' start-up code
+// makes the heap. That heap cannot grow under a limit too tight for it, so
+// a figure taken later would differ with the limit; this one does not.
+Held atstart;
+
+void measureatstart(int, char**, char**) {
+  if (limited(RLIMIT_AS) || limited(RLIMIT_DATA)) atstart = heldnow();
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const measure)(int, char**, char**) = measureatstart;
+
+void writeline(const char* text) {
   char line[512];
   const int n = std::snprintf(line, sizeof line, "%s: %s\n", program_invocation_short_name, text);
   if (n > 0) {
     const ssize_t done = ::write(2, line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
     (void)done;
   }
+}
+
+[[noreturn]] void refuse(const char* text) {
+  writeline(text);
   std::exit(1);
 }
 
 u64 kilobytes(std::size_t bytes) { return (static_cast<u64>(bytes) + 1023) / 1024; }
 
-// The largest capacity from least to full whose mapping fits under the
-// address-space limit with kRunHeadroom to spare; full without a limit.
-int fittingcapacity(const Table* tables, int n, int full, int least, std::size_t page) {
+// A limit the tables must fit under: its soft figure (the hard one only
+// bounds what the soft one may be raised to) and what the process held of it
+// at start.
+struct Bound {
+  const char* name;
+  bool set = false;
+  std::size_t limit = 0;  // bytes
+  std::size_t held = 0;
+  // The bytes a mapping may have and still leave kRunHeadroom free; the
+  // system counts whole pages of the limit.
+  bool fits(std::size_t mapping, std::size_t page) const {
+    return !set || held + kRunHeadroom + mapping <= limit / page * page;
+  }
+};
+
+Bound bound(int resource, const char* name, std::size_t held) {
+  Bound b{name};
   rlimit lim{};
-  if (::getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return full;
-  const std::size_t limit = static_cast<std::size_t>(lim.rlim_cur);
-  const std::size_t used = mappednow(page);
-  if (used == 0) refuse("cannot read /proc/self/statm to fit its tables under the address-space limit (ulimit -v)");
+  if (::getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return b;
+  b.set = true;
+  b.limit = static_cast<std::size_t>(lim.rlim_cur);
+  b.held = held;
+  return b;
+}
+
+// The largest capacity from least to full whose mapping fits under the
+// address-space and the data-segment limits with kRunHeadroom to spare under
+// each; full without a limit.
+int fittingcapacity(const Table* tables, int n, int full, int least, std::size_t page) {
+  if (!limited(RLIMIT_AS) && !limited(RLIMIT_DATA)) return full;
+  if (!atstart.known)
+    refuse("cannot read /proc/self/status to fit its tables under the memory limits (ulimit -v, ulimit -d)");
+  const Bound bounds[] = {bound(RLIMIT_AS, "an address-space limit (ulimit -v)", atstart.mapped),
+                          bound(RLIMIT_DATA, "a data-segment limit (ulimit -d)", atstart.data)};
   const auto fits = [&](int capacity) {
-    const std::size_t need = used + kRunHeadroom + mappingbytes(tables, n, capacity, page);
-    return need <= limit;
+    const std::size_t mapping = mappingbytes(tables, n, capacity, page);
+    for (const Bound& b : bounds)
+      if (!b.fits(mapping, page)) return false;
+    return true;
   };
   if (!fits(least)) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "an address-space limit (ulimit -v) of %llu kB leaves no room for its tables; it needs at least "
-                  "%llu kB",
-                  static_cast<u64>(limit / 1024),
-                  kilobytes(used + kRunHeadroom + mappingbytes(tables, n, least, page)));
-    refuse(text);
+    // Each limit that is short, with the figure at which the least fits.
+    const std::size_t mapping = mappingbytes(tables, n, least, page);
+    for (const Bound& b : bounds) {
+      if (b.fits(mapping, page)) continue;
+      const std::size_t need = b.held + kRunHeadroom + mapping;
+      char text[256];
+      std::snprintf(text, sizeof text, "%s of %llu kB leaves no room for its tables; it needs at least %llu kB",
+                    b.name, static_cast<u64>(b.limit / 1024), kilobytes(need));
+      writeline(text);
+    }
+    std::exit(1);
   }
   if (fits(full)) return full;
   int lo = least, hi = full;  // fits(lo), !fits(hi)

@@ -4,12 +4,15 @@
 // cost memory only once touched, so a run costs what its input uses.
 //
 // The tables of a reservation share one capacity (the entry count of the
-// tables indexed alike, or whatever the program derives from it). Without an
-// address-space limit (ulimit -v) it is the full capacity. Under one, it is
-// the largest that fits in what the limit leaves: the limit less what the
-// process maps already (its code, libraries, static data, stack and heap, as
-// /proc/self/statm gives them) and less kRunHeadroom, so that nothing the run
-// does later meets the limit.
+// tables indexed alike, or whatever the program derives from it). Without a
+// memory limit it is the full capacity. Under an address-space limit (ulimit
+// -v) or a data-segment limit (ulimit -d), soft figures both, it is the
+// largest that fits in what the tighter of them leaves: each limit less what
+// the process held of it when it started (the address-space limit counts all
+// it maps: code, libraries, static data, stack; the data-segment limit counts
+// its data segment, heap and private writable mappings, not code or
+// libraries; /proc/self/status gives both) and less kRunHeadroom, so that
+// nothing the run does later meets either limit.
 #pragma once
 
 #include <cstddef>
@@ -35,16 +38,18 @@ Table entriesof(T*& at) {
   return tableof(at, [](int capacity) { return sizeof(T) * (static_cast<std::size_t>(capacity) + 1); });
 }
 
-// Address space kept free for what a run maps after start-up. Measured: the
-// stack stays within the 132 kB it starts with and the heap does not grow
-// (the record layer's buffers are static), so 2 MiB is a wide margin.
+// Kept free under each limit for what a run maps after it started. Measured:
+// the libraries' start-up code makes a heap of 132 kB that does not grow
+// later (the record layer's buffers are static), and the stack stays within
+// the 132 kB it starts with, so 2 MiB is a wide margin.
 inline constexpr std::size_t kRunHeadroom = std::size_t{2} << 20;
 
 // Reserves tables[0..n-1] at the largest capacity from least up to full that
 // fits (full without a limit), gives each table its address and returns the
-// capacity. Large pages are asked for. When not even least fits, or the
-// mapping is refused: one line on standard error, naming the program and the
-// limit it would need, and exit status 1.
+// capacity. Large pages are asked for. When not even least fits: a line on
+// standard error for each limit that is short, naming the program, the limit
+// and the figure at which least fits, and exit status 1. When the mapping is
+// refused: one line with the system's reason, and exit status 1.
 int reservetables(Table* tables, int n, int full, int least);
 
 template <int N>

@@ -7,8 +7,8 @@
 namespace {
 
 // The run's tables: zero at start, nothing allocated. SEQ and the scan's
-// tables are reserved at start-up at the capacity the address-space limit
-// leaves (tables.h); the rest is static.
+// tables are reserved at start-up at the capacity the memory limits leave
+// (tables.h); the rest is static.
 basecode* SEQ;  // 0..CAPACITY
 ScanTerms TERMS;
 HPTable EQHP;

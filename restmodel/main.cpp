@@ -5,8 +5,8 @@
 namespace {
 
 // The run's tables: zero at start, nothing allocated. SEQ is reserved at
-// start-up, entries 0..CAPACITY, at the capacity the address-space limit
-// leaves (tables.h); the rest is static.
+// start-up, entries 0..CAPACITY, at the capacity the memory limits leave
+// (tables.h); the rest is static.
 basecode* SEQ;
 HPTable EQHP;
 Text<25> FNIN;

@@ -6,8 +6,8 @@
 namespace {
 
 // The run's tables: zero at start, nothing allocated. SEQ and OCCUPIED are
-// reserved at start-up, entries 0..CAPACITY, at the capacity the
-// address-space limit leaves (tables.h); the rest is static.
+// reserved at start-up, entries 0..CAPACITY, at the capacity the memory
+// limits leave (tables.h); the rest is static.
 basecode* SEQ;
 bool* OCCUPIED;
 HPTable EQHP;

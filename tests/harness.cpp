@@ -144,6 +144,20 @@ Run runwith(const std::string& bin, const std::string& dir, const Options& o) {
   return s.finish();
 }
 
+// The memory limits of Options, as ulimit sets them: soft and hard alike,
+// or with softlimits the soft one alone. False when one is refused.
+static bool setlimits(const Options& o) {
+  for (const auto& [resource, kb] : {std::pair{RLIMIT_AS, o.aslimitkb}, std::pair{RLIMIT_DATA, o.datalimitkb}}) {
+    if (kb <= 0) continue;
+    rlimit lim{};
+    if (::getrlimit(resource, &lim) != 0) return false;
+    lim.rlim_cur = static_cast<rlim_t>(kb) * 1024;
+    if (!o.softlimits) lim.rlim_max = lim.rlim_cur;
+    if (::setrlimit(resource, &lim) != 0) return false;
+  }
+  return true;
+}
+
 Started::Started(const std::string& bin, const std::string& dir, const Options& o) {
   // Standard streams go through files beside the working folder, so a large
   // output can never block the child.
@@ -187,11 +201,7 @@ Started::Started(const std::string& bin, const std::string& dir, const Options& 
   for (const auto& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // Last before the program starts: this process may already map more.
-  if (o.aslimitkb > 0) {
-    const rlim_t bytes = static_cast<rlim_t>(o.aslimitkb) * 1024;
-    const rlimit lim{bytes, bytes};
-    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(127);
-  }
+  if (!setlimits(o)) ::_exit(127);
   ::execv(bin.c_str(), argv.data());
   ::_exit(127);
 }

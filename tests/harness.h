@@ -35,6 +35,8 @@ struct Options {
   int uid = -1;              // run as this user and group (from root)
   int seconds = 120;         // killed after this long
   long aslimitkb = 0;        // above 0: the address-space limit, as ulimit -v sets it
+  long datalimitkb = 0;      // above 0: the data-segment limit, as ulimit -d sets it
+  bool softlimits = false;   // set those two as ulimit -S does: the soft limit alone
 };
 Run runwith(const std::string& bin, const std::string& dir, const Options& o);
 
