@@ -5,14 +5,17 @@
 # ranked request for as many nucleosomes with linker 20 as fit, then with one
 # homogeneous request (count 0, linker 20); elapsed time and peak memory of
 # each. The request's own time is in build/bin/arrayrank_bench.
-# Usage: bench/arrayrank_bench.sh [build folder] [work folder]. Needs about
-# 1.4 GB in the work folder (default: a fresh one under $TMPDIR or /tmp); the
-# files are removed at the end.
+# Usage: bench/arrayrank_bench.sh [build folder] [work folder] [build folder
+# of an earlier arrayrank]. Needs about 1.4 GB in the work folder (default: a
+# fresh one under $TMPDIR or /tmp); the files are removed at the end. With an
+# earlier build, its arrayrank runs right after each run of this one, so both
+# meet the same load of a shared machine.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
 cmake --build "$build" --target arrayrank posenergy >/dev/null
 work="$(mktemp -d "${2:-${TMPDIR:-/tmp}}/arrayrank-bench.XXXXXX")"
+earlier="${3:+$(cd "$3" && pwd)}"
 trap 'rm -rf "$work"' EXIT
 cp "$top/examples/eq.par" "$top/examples/nuc147.par" "$top/examples/fc.dat" "$work/"
 cd "$work"
@@ -25,9 +28,9 @@ names='eq.par\nnuc147.par\nseq.txt\nseq.energy\n'
 fit=$(printf "${names}99999999\n20\n" | "$build/bin/arrayrank" | sed -n 's/^Only room for *\([0-9]*\)nucs$/\1/p')
 echo "$(wc -l < seq.energy) start positions; $fit nucleosomes of 147 base pairs with linker 20 fit"
 
-timed() {  # answers: prints "seconds peak-kB" of one run
+timed() {  # answers [build]: prints "seconds peak-kB" of one run
   rm -f wdna.dat wdna.par wdna.rnk
-  /usr/bin/time -f '%e %M' -o time.txt "$build/bin/arrayrank" < <(printf "$1") > /dev/null
+  /usr/bin/time -f '%e %M' -o time.txt "${2:-$build}/bin/arrayrank" < <(printf "$1") > /dev/null
   cat time.txt
 }
 for what in "reading and ranking, no request|" "one ranked request|${fit}\n20\n" \
@@ -35,9 +38,15 @@ for what in "reading and ranking, no request|" "one ranked request|${fit}\n20\n"
   label="${what%%|*}"
   request="${what#*|}"
   runs=""
+  before=""
   for i in 1 2 3 4 5; do
     read -r s kb < <(timed "${names}${request}")
     runs="$runs $s s (${kb} kB),"
+    if [ -n "$earlier" ]; then
+      read -r s kb < <(timed "${names}${request}" "$earlier")
+      before="$before $s s (${kb} kB),"
+    fi
   done
   echo "$label:${runs%,}"
+  [ -z "$earlier" ] || echo "  earlier arrayrank:${before%,}"
 done
