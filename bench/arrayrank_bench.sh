@@ -3,16 +3,20 @@
 # with the example 147-base-pair deformed set and the energy file posenergy
 # writes for them: reading and ranking alone (no request), then with one
 # ranked request for as many nucleosomes with linker 20 as fit, then with one
-# homogeneous request (count 0, linker 20); elapsed time and peak memory of
-# each. The request's own time is in build/bin/arrayrank_bench.
-# Usage: bench/arrayrank_bench.sh [build folder] [work folder]. Needs about
-# 1.4 GB in the work folder (default: a fresh one under $TMPDIR or /tmp); the
-# files are removed at the end.
+# homogeneous request (count 0, linker 20); elapsed time, processor time
+# (user and system, which other work on a shared machine disturbs less) and
+# peak memory of each, and the median processor time of the five runs. The request's own time is in build/bin/arrayrank_bench.
+# Usage: bench/arrayrank_bench.sh [build folder] [work folder] [build folder
+# of an earlier arrayrank]. Needs about 1.4 GB in the work folder (default: a
+# fresh one under $TMPDIR or /tmp); the files are removed at the end. With an
+# earlier build, its arrayrank runs right after each run of this one, so both
+# meet the same load of a shared machine.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
 cmake --build "$build" --target arrayrank posenergy >/dev/null
 work="$(mktemp -d "${2:-${TMPDIR:-/tmp}}/arrayrank-bench.XXXXXX")"
+earlier="${3:+$(cd "$3" && pwd)}"
 trap 'rm -rf "$work"' EXIT
 cp "$top/examples/eq.par" "$top/examples/nuc147.par" "$top/examples/fc.dat" "$work/"
 cd "$work"
@@ -25,19 +29,30 @@ names='eq.par\nnuc147.par\nseq.txt\nseq.energy\n'
 fit=$(printf "${names}99999999\n20\n" | "$build/bin/arrayrank" | sed -n 's/^Only room for *\([0-9]*\)nucs$/\1/p')
 echo "$(wc -l < seq.energy) start positions; $fit nucleosomes of 147 base pairs with linker 20 fit"
 
-timed() {  # answers: prints "seconds peak-kB" of one run
+timed() {  # answers [build]: prints "seconds processor-seconds peak-kB" of one run
   rm -f wdna.dat wdna.par wdna.rnk
-  /usr/bin/time -f '%e %M' -o time.txt "$build/bin/arrayrank" < <(printf "$1") > /dev/null
-  cat time.txt
+  /usr/bin/time -f '%e %U %S %M' -o time.txt "${2:-$build}/bin/arrayrank" < <(printf "$1") > /dev/null
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' time.txt
 }
+median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'; }
 for what in "reading and ranking, no request|" "one ranked request|${fit}\n20\n" \
             "one homogeneous request|0\n20\n"; do
   label="${what%%|*}"
   request="${what#*|}"
   runs=""
+  before=""
+  : > cpu.txt
+  : > cpu-earlier.txt
   for i in 1 2 3 4 5; do
-    read -r s kb < <(timed "${names}${request}")
-    runs="$runs $s s (${kb} kB),"
+    read -r s cpu kb < <(timed "${names}${request}")
+    runs="$runs $s s ($cpu s processor, ${kb} kB),"
+    echo "$cpu" >> cpu.txt
+    if [ -n "$earlier" ]; then
+      read -r s cpu kb < <(timed "${names}${request}" "$earlier")
+      before="$before $s s ($cpu s processor, ${kb} kB),"
+      echo "$cpu" >> cpu-earlier.txt
+    fi
   done
-  echo "$label:${runs%,}"
+  echo "$label:${runs%,}; median processor time $(median < cpu.txt) s"
+  [ -z "$earlier" ] || echo "  earlier arrayrank:${before%,}; median processor time $(median < cpu-earlier.txt) s"
 done

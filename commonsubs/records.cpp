@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,10 @@ struct Channel {
   bool writable = false;
   bool regular = false;
   bool pendingcut = false;
+  bool locked = false;     // holds the file's lock (an output regular file)
+  bool stdinown = false;   // reads standard input's own file or pipe (below)
+  dev_t dev = 0;           // the open file, to know it again
+  ino_t ino = 0;
   State state = State::idle;
   // Buffer: reading holds file bytes [bufpos, bufpos+end) with the next
   // unread byte at beg; writing holds bytes [0, end) due at file offset bufpos.
@@ -54,15 +59,16 @@ const bool gLargeBuffers = (rec::largepages(gBuffers, sizeof gBuffers), true);
 Channel gChan[6];
 char gLongLine[kMaxRecord];  // the readable head of a line longer than a buffer
 
-// A pipe whose reader has gone refuses the write (EPIPE), which ends the run
-// with 38 and its message like any refused write, standard output included,
-// rather than the process dying silently of SIGPIPE. Set before main, so
-// before any write.
-const bool gPipeSignalIgnored = [] {
+// A pipe whose reader has gone refuses the write (EPIPE), and a file that
+// would pass the file-size limit (ulimit -f) refuses it too (EFBIG): either
+// ends the run with 38 and the system's reason like any refused write,
+// standard output included, rather than the process dying silently of
+// SIGPIPE or SIGXFSZ. Set before main, so before any write.
+const bool gWriteSignalsIgnored = [] {
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
   ::sigemptyset(&sa.sa_mask);
-  return ::sigaction(SIGPIPE, &sa, nullptr) == 0;
+  return ::sigaction(SIGPIPE, &sa, nullptr) == 0 && ::sigaction(SIGXFSZ, &sa, nullptr) == 0;
 }();
 
 int slot(int ch) {
@@ -342,6 +348,83 @@ int openfailure(int err, Mode mode) {
   }
 }
 
+// Whether the standard stream fd is the file st describes (the same device and
+// inode: /dev/stdout, /dev/fd/1 or the file's own name).
+bool streamfile(int fd, const struct stat& st) {
+  struct stat s {};
+  return ::fstat(fd, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino;
+}
+
+// An input that is standard input's own file or pipe (/dev/stdin, /dev/fd/0)
+// goes on where the answers ended: it takes over what the dialogue read ahead
+// and reads on after it (a file from the position those bytes end at).
+void takestdin(Channel& c) {
+  Channel& in = chan(0);
+  const int left = in.state == State::reading ? in.end - in.beg : 0;
+  std::memcpy(c.buf, in.buf + in.beg, static_cast<std::size_t>(left));
+  const off_t at = ::lseek(0, 0, SEEK_CUR);  // a pipe or a terminal has no position
+  if (at >= 0 && ::lseek(c.fd, at, SEEK_SET) >= 0) c.bufpos = at - left;
+  else c.bufpos = in.bufpos + in.beg;
+  c.beg = 0;
+  c.end = left;
+  c.eof = false;
+  c.state = State::reading;
+  c.stdinown = true;
+  in.bufpos += in.beg;
+  in.beg = in.end = 0;
+}
+
+// ... and closed, hands back what it read ahead in turn, so that the answers
+// after it are read whole. (No program reads an answer while such an input
+// is open.)
+void givebackstdin(Channel& c) {
+  Channel& in = chan(0);
+  const int left = c.state == State::reading ? c.end - c.beg : 0;
+  std::memcpy(in.buf, c.buf + c.beg, static_cast<std::size_t>(left));
+  const off_t at = ::lseek(c.fd, 0, SEEK_CUR);
+  if (at >= 0) ::lseek(0, at, SEEK_SET);
+  in.bufpos = c.bufpos + c.beg;
+  in.beg = 0;
+  in.end = left;
+  in.eof = false;
+  in.state = State::reading;
+  c.stdinown = false;
+}
+
+// Waits until no other run holds the output file, and holds it until the
+// channel closes: two runs writing one file take turns rather than mixing
+// their records. The wait is said once on standard error. A file this run
+// holds on another channel already is not waited for; on a file system
+// without locks the file is written as it is.
+void lockoutput(int ch, Channel& c) {
+  for (int k = 1; k <= kChannels; ++k) {
+    const Channel& o = gChan[k];
+    if (k != ch && o.open && o.locked && o.dev == c.dev && o.ino == c.ino) return;
+  }
+  if (::flock(c.fd, LOCK_EX | LOCK_NB) == 0) {
+    c.locked = true;
+    return;
+  }
+  if (errno != EWOULDBLOCK) return;
+  flushchan(5, chan(5));  // the dialogue so far, then the line of the wait
+  char msg[kPathMax + 128];
+  std::snprintf(msg, sizeof msg, "%s: waiting for %s, which another run is writing\n", program_invocation_short_name,
+                c.path);
+  writeerr(msg);
+  while (::flock(c.fd, LOCK_EX) != 0)
+    if (errno != EINTR) return;
+  c.locked = true;
+}
+
+// Cuts a reused output file back to pos, where its first record starts, before
+// that record's bytes are written; a file not longer than that is left alone,
+// so it never holds bytes no record wrote.
+void cutback(int ch, Channel& c, long long pos) {
+  struct stat st {};
+  if (::fstat(c.fd, &st) != 0) failchan(F_WRITE, ch, errno);
+  if (st.st_size > pos && ::ftruncate(c.fd, pos) != 0) failchan(F_WRITE, ch, errno);
+}
+
 }  // namespace
 
 const char* failuremessage(int failure) {
@@ -427,11 +510,30 @@ int opench(int ch, std::string_view name, Mode mode) {
     c.openfail = F_OPEN;
     return F_OPEN;
   }
+  // An output that is standard output's or standard error's own file is
+  // written through that stream's open file, at its position: after the
+  // dialogue so far, which goes out first, and never over it. It is not cut.
+  const bool output = mode != Mode::OLD;
+  const int stream = !output ? -1 : streamfile(1, st) ? 1 : streamfile(2, st) ? 2 : -1;
+  if (stream >= 0) {
+    flushchan(5, chan(5));
+    const int same = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+    const int err = errno;
+    ::close(fd);
+    if (same < 0) {
+      c.openfail = openfailure(err, mode);
+      return c.openfail;
+    }
+    fd = same;
+  }
   c.fd = fd;
   c.open = true;
   c.writable = writable;
-  c.regular = S_ISREG(st.st_mode);
+  c.regular = S_ISREG(st.st_mode) && stream < 0;
   c.pendingcut = writable;
+  c.locked = false;
+  c.dev = st.st_dev;
+  c.ino = st.st_ino;
   c.state = State::idle;
   c.beg = c.end = 0;
   c.bufpos = 0;
@@ -439,6 +541,8 @@ int opench(int ch, std::string_view name, Mode mode) {
   c.recstart = 0;
   c.line = 0;
   c.namelen = static_cast<int>(nm.size());
+  if (output && c.regular) lockoutput(ch, c);
+  if (!output && streamfile(0, st)) takestdin(c);
   return 0;
 }
 
@@ -449,8 +553,10 @@ void closech(int ch) {
   if (!c.open) return;
   park(c);
   flushchan(ch, c);
+  if (c.stdinown) givebackstdin(c);
   const int fd = c.fd;
   c.open = false;
+  c.locked = false;
   c.fd = -1;
   c.state = State::idle;
   c.namelen = 0;
@@ -515,11 +621,13 @@ char* reservecall(int ch, int total) {
 void commitcall(int ch, int total) {
   const int idx = slot(ch);
   Channel& c = gChan[idx];
+  const long long start = c.bufpos + c.end;
   c.end += total;
   if (c.pendingcut) {
-    // The first record of this opening: the file ends after it from now on.
+    // The first record of this opening: the file ends with this opening's
+    // records from now on.
     c.pendingcut = false;
-    if (c.regular && ::ftruncate(c.fd, c.bufpos + c.end) != 0) failchan(F_WRITE, ch, errno);
+    if (c.regular) cutback(ch, c, start);
   }
   if (idx >= 1 && idx <= kChannels) gLanes[idx] = Lane{c.buf + c.end, c.buf + kBufSize};
 }

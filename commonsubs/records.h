@@ -122,6 +122,12 @@ const char* failuremessage(int failure);
 // a regular file for reading and writing, anything else for writing only (a
 // named pipe waits for its reader). Returns 0 or a failure number; a failed
 // open leaves the channel closed. Reopening on the same name only flushes.
+// An input that is standard input's own file or pipe reads on from where the
+// answers ended, and gives back what it read ahead when it is closed. An
+// output that is standard output's or standard error's own file is written
+// through that stream, after the dialogue so far. Any other regular output
+// file is held until it is closed; one that another run holds is waited for,
+// with a line on standard error.
 int opench(int ch, std::string_view name, Mode mode);
 // Flushes and closes; closing a closed channel does nothing.
 void closech(int ch);

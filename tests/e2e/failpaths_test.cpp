@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -953,6 +954,248 @@ TEST(EndOfInput, LastAnswerWithoutLineFeed) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, casefile("restmodel/normal/stdout"));
   EXPECT_EQ(harness::readfile(w / "out.par"), casefile("restmodel/normal/out/out.par"));
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams named as files, a file-size limit, outputs seen in the
+// middle of a run, and two runs writing one file.
+
+// The program run by /bin/sh in the folder: in script, "$0" is the program.
+harness::Run shrun(const Work& w, const std::string& script, harness::Options o = {}) {
+  o.args = {"-c", script, programs().at(w.prog)};
+  o.seconds = 60;
+  harness::Started p("/bin/sh", w.dir, o);
+  return w.finish(p);
+}
+
+// A name as the dialogue echoes it: in 25 columns.
+std::string col25(const std::string& name) { return name + std::string(25 - name.size(), ' '); }
+
+TEST(StandardInputAsAnInput, SequenceAfterTheAnswers) {
+  // 1,500,000 base pairs, 3 MB: far beyond a pipe's buffer and a megabyte.
+  // The sequence takes every byte after the answer that named it, to the end
+  // of standard input, so the output name is never answered (43).
+  NEED("restmodel");
+  constexpr int kBases = 1500000;
+  for (const char* script : {"cat input | \"$0\"", "\"$0\" < input"}) {
+    SCOPED_TRACE(script);
+    Work w("restmodel");
+    harness::writefile(w / "input", "eq.par\n/dev/stdin\n" + sequence(kBases));
+    const auto r = shrun(w, script);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 43);
+    EXPECT_NE(r.out.find("\n   read    1500000 values from " + col25("/dev/stdin") + "\n"), std::string::npos)
+        << r.out.substr(0, 200);
+  }
+}
+
+TEST(StandardInputAsAnInput, ParameterFileThenTheOtherAnswers) {
+  // The equilibrium table on standard input, between the answers: the
+  // dialogue goes on after its last record, pipe or file. Its lines carry
+  // 70,000 blanks past their fields, so the table passes a megabyte.
+  NEED("restmodel");
+  for (const char* script : {"cat input | \"$0\"", "\"$0\" < input"}) {
+    SCOPED_TRACE(script);
+    Work w("restmodel");
+    const fs::path cd = w.usecase("normal");
+    const std::string eq = replaceall(harness::readfile(w / "eq.par"), "\n", std::string(70000, ' ') + "\n");
+    harness::writefile(w / "input", "/dev/stdin\n" + eq + "seq.txt\nout.par\n");
+    const auto r = shrun(w, script);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, replaceall(casefile("restmodel/normal/stdout"), col25("eq.par"), col25("/dev/stdin")));
+    w.expectoutputs(cd);
+  }
+}
+
+TEST(StandardStreamAsAnOutput, EveryLineAndRecordWhole) {
+  // Standard output is a file; the output names it (or, with standard error
+  // apart, standard error's file). The dialogue goes first, its last line
+  // included, then the records.
+  const struct {
+    const char* prog;
+    const char* name;
+    bool mergeerr;  // standard error into standard output's file
+  } cases[] = {
+      {"posenergy", "/dev/stdout", false}, {"posenergy", "/dev/fd/1", false}, {"posenergy", "log.txt", false},
+      {"posenergy", "/dev/stderr", true},  {"posenergy", "/dev/stderr", false}, {"restmodel", "/dev/stdout", false},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(std::string(c.prog) + " " + c.name + (c.mergeerr ? " 2>&1" : ""));
+    const std::string prog = c.prog;
+    Work w(prog);
+    const std::string file = prog == "posenergy" ? "energy.out" : "out.par";
+    const std::string dialogue =
+        replaceall(casefile(prog + "/normal/stdout"), col25(file), col25(c.name));
+    const std::string records = casefile(prog + "/normal/out/" + file);
+    harness::Options o;
+    o.input = replaceall(casefile(prog + "/normal/stdin"), file + "\n", std::string(c.name) + "\n");
+    o.stdoutto = w / "log.txt";
+    o.mergeerr = c.mergeerr;
+    o.seconds = 30;
+    const auto r = w.run(o);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    const bool ownerr = c.name == std::string("/dev/stderr") && !c.mergeerr;
+    EXPECT_EQ(harness::readfile(w / "log.txt"), ownerr ? dialogue : dialogue + records);
+    EXPECT_EQ(r.err, ownerr ? records : "");
+  }
+}
+
+TEST(FileSizeLimit, EndsWith38AndKeepsWhatWasWritten) {
+  // ulimit -f 1: 512 bytes (POSIX counts the shell's limit in blocks of 512),
+  // less than restmodel's model or bpcoord's coordinates. The output holds
+  // its first 512 bytes, the dialogue is whole.
+  {
+    NEED("restmodel");
+    Work w("restmodel");
+    harness::Options o;
+    o.input = casefile("restmodel/normal/stdin");
+    const auto r = shrun(w, "ulimit -f 1 && exec \"$0\"", o);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, "restmodel: system error: File too large\n"
+                     "restmodel: severe (38): error during write, unit 3, file {DIR}/out.par\n");
+    EXPECT_EQ(r.out, casefile("restmodel/normal/stdout"));
+    EXPECT_EQ(harness::readfile(w / "out.par"), casefile("restmodel/normal/out/out.par").substr(0, 512));
+  }
+  {
+    NEED("bpcoord");
+    Work w("bpcoord");
+    harness::writefile(w / "m.par", model(50));
+    harness::Options o;
+    o.input = "m.par\n";
+    o.stdoutto = w / "xyz";
+    const auto r = shrun(w, "ulimit -f 1 && exec \"$0\"", o);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 38);
+    EXPECT_EQ(r.err, "bpcoord: system error: File too large\n"
+                     "bpcoord: severe (38): error during write, unit -1, file /dev/stdout\n");
+    EXPECT_EQ(harness::readfile(w / "xyz").size(), 512u);
+  }
+}
+
+TEST(OutputsInTheMiddleOfARun, HoldOnlyBytesThatRecordsWrote) {
+  // arrayrank places one nucleosome (wdna.rnk's record is formed), then
+  // writes its model of 5,000 base pairs into wdna.par, a named pipe that is
+  // open but not read: the program stops there once the pipe is full, and
+  // wdna.rnk is seen as it stands. It may hold its record or be empty, never
+  // zero bytes, nor an older file's text.
+  NEED("arrayrank");
+  constexpr int kBases = 5000;
+  const std::string rank1 = "       1    1.0000\n";
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "wdna.rnk held an older, longer text" : "no wdna.rnk before");
+    Work w("arrayrank");
+    harness::writefile(w / "seq.txt", sequence(kBases));
+    harness::writefile(w / "seq.energy", risingenergies(kBases - 3));
+    if (older) harness::writefile(w / "wdna.rnk", std::string(40, 'o') + "\n");
+    harness::makefifo(w / "wdna.par");
+    const int pipe = ::open((w / "wdna.par").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    harness::Options o;
+    o.input = lines({"eq.par", "def.par", "seq.txt", "seq.energy", "1", "0"});
+    o.seconds = 30;
+    harness::Started p(programs().at("arrayrank"), w.dir, o);
+    int inpipe = 0;
+    while (p.running(2) && ::ioctl(pipe, FIONREAD, &inpipe) == 0 && inpipe == 0) {
+    }
+    ASSERT_GT(inpipe, 0) << "the model never reached wdna.par";
+    const std::string seen = harness::readfile(w / "wdna.rnk");
+    EXPECT_EQ(seen, rank1.substr(0, seen.size())) << "wdna.rnk holds bytes no record wrote";
+    ::fcntl(pipe, F_SETFL, 0);
+    char buf[65536];
+    while (::read(pipe, buf, sizeof buf) > 0) {
+    }
+    ::close(pipe);
+    const auto r = w.finish(p);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(harness::readfile(w / "wdna.rnk"), rank1);
+  }
+}
+
+// An exclusive lock on a file, as a run writing it holds one, until released.
+struct Held {
+  int fd;
+  explicit Held(const std::string& path) : fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ADD_FAILURE() << "cannot lock " << path;
+  }
+  void release() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  ~Held() { release(); }
+};
+
+TEST(RunsSideBySide, ALaterRunWaitsForTheFileThenWritesItWhole) {
+  // The test holds the lock on an output, as another run writing it would:
+  // the program says that it waits, and for which file, and writes nothing
+  // into it; once the lock is released, it writes the file whole.
+  const struct {
+    const char* prog;
+    const char* casedir;
+    const char* file;
+  } cases[] = {
+      {"posenergy", "normal", "energy.out"},
+      {"restmodel", "normal", "out.par"},
+      {"arrayrank", "highestrank", "wdna.par"},
+  };
+  for (const auto& c : cases) {
+    if (!programs().count(c.prog)) continue;
+    SCOPED_TRACE(c.prog);
+    Work w(c.prog);
+    const fs::path cd = w.usecase(c.casedir);
+    const std::string older = std::string(2000, 'o') + "\n";
+    harness::writefile(w / c.file, older);
+    Held held(w / c.file);
+    harness::Options o;
+    o.input = harness::readfile(cd / "stdin");
+    o.seconds = 30;
+    harness::Started p(programs().at(c.prog), w.dir, o);
+    const std::string waits =
+        std::string(c.prog) + ": waiting for " + w.dir + "/" + c.file + ", which another run is writing\n";
+    while (p.running(2) && harness::readfile(p.io + "/stderr").find(waits) == std::string::npos) {
+    }
+    ASSERT_TRUE(p.running(0)) << "the run ended without waiting for " << c.file;
+    EXPECT_EQ(harness::readfile(w / c.file), older);
+    held.release();
+    const auto r = w.finish(p);
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, replaceall(waits, w.dir, "{DIR}"));
+    EXPECT_EQ(r.out, harness::readfile(cd / "stdout"));
+    w.expectoutputs(cd);
+  }
+}
+
+TEST(RunsSideBySide, InputsAndARunsOwnFilesAreNotWaitedFor) {
+  // An input held by another run is read at once; arrayrank's wdna.rnk made
+  // a second name of its own wdna.dat is no other run's file.
+  {
+    NEED("restmodel");
+    Work w("restmodel");
+    const fs::path cd = w.usecase("normal");
+    Held held(w / "eq.par");
+    const auto r = w.run(harness::readfile(cd / "stdin"));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    w.expectoutputs(cd);
+  }
+  {
+    NEED("arrayrank");
+    Work w("arrayrank");
+    const fs::path cd = w.usecase("highestrank");
+    harness::writefile(w / "wdna.dat", "");
+    fs::create_hard_link(w / "wdna.dat", w / "wdna.rnk");
+    const auto r = w.run(harness::readfile(cd / "stdin"));
+    EXPECT_FALSE(r.timedout);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace
