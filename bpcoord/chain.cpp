@@ -217,10 +217,9 @@ void framepoints(const Frame& f, Q P[4][3]) { points<Q>(f, P); }
 
 void framepointsfast(const Frame& f, Q P[4][3]) {
 #if defined(__x86_64__)
-  if (USEVECTORS) {
+  if (USEVECTORS)
     framepointsvec(f, P);
-    return;
-  }
+  else
 #endif
-  points<quad::Fast>(f, P);
+    points<quad::Fast>(f, P);
 }

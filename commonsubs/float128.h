@@ -47,8 +47,6 @@ inline void sincos(float128 v, float128* s, float128* c) { sincosf128(v, s, c); 
 inline float128 acos(float128 v) { return acosf128(v); }
 inline float128 atan2(float128 y, float128 x) { return atan2f128(y, x); }
 inline float128 fabs(float128 v) { return fabsf128(v); }
-constexpr float128 inf() { return __builtin_infq(); }
-constexpr float128 nan() { return __builtin_nanq(""); }
 }  // namespace f128
 
 #elif defined(__aarch64__)
@@ -67,10 +65,14 @@ inline void sincos(float128 v, float128* s, float128* c) { sincosl(v, s, c); }
 inline float128 acos(float128 v) { return acosl(v); }
 inline float128 atan2(float128 y, float128 x) { return atan2l(y, x); }
 inline float128 fabs(float128 v) { return fabsl(v); }
-constexpr float128 inf() { return __builtin_infl(); }
-constexpr float128 nan() { return __builtin_nanl(""); }
 }  // namespace f128
 
 #else
 #error "the suite builds on x86-64 and aarch64 Linux only: no binary128 type is known for this processor"
 #endif
+
+namespace f128 {
+// Infinity and the quiet NaN, converted exactly from double's.
+constexpr float128 inf() { return __builtin_inf(); }
+constexpr float128 nan() { return __builtin_nan(""); }
+}  // namespace f128

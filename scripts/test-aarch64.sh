@@ -26,8 +26,9 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-# The x86-64 programs and trigset, for the comparison.
-if [ ! -f "$top/build/CMakeCache.txt" ]; then
+# The x86-64 programs and trigset, for the comparison (trigset is built with
+# the tests).
+if ! grep -qs '^DNA_TESTS:BOOL=ON' "$top/build/CMakeCache.txt"; then
   "$top/scripts/setup.sh" "$top/build"
 fi
 cmake --build "$top/build" -j "$jobs" --target posenergy arrayrank sitemodel restmodel bpcoord trigset >/dev/null
@@ -39,10 +40,10 @@ cmake --build "$cross" -j "$jobs" --target posenergy arrayrank sitemodel restmod
   unit_tests e2e_tests recchild trigset
 echo "aarch64: built in $((SECONDS - start)) s"
 
-echo "aarch64: not run under emulation: the sanitizer build and fuzzing (x86-64 builds of scripts/test.sh)"
-echo "aarch64: not run under emulation: the address-space limit tests (limit_tests: qemu reserves the guest's address space itself)"
-echo "aarch64: not run under emulation: the failure-path tests (failpath_tests: the Linux process interface, the same code on both)"
-echo "aarch64: not run under emulation: the benchmarks (timing; docs/speed.md)"
-QEMU_LD_PREFIX=/usr/aarch64-linux-gnu \
-  ctest --test-dir "$cross" --output-on-failure --no-tests=error -j "$jobs"
+echo "aarch64: left out: the sanitizer build and fuzzing (x86-64 only, in scripts/test.sh)"
+echo "aarch64: left out: the address-space limit tests (under emulation ulimit -v limits qemu's memory, not the program's)"
+echo "aarch64: left out: the failure-path tests (pipes, signals, full disks: the process interface, not the arithmetic)"
+echo "aarch64: left out: the benchmarks (timing only)"
+ctest --test-dir "$cross" --output-on-failure --no-tests=error -j "$jobs"
+grep -h '^the same bytes on x86-64 and aarch64' "$cross/Testing/Temporary/LastTest.log" | sed 's/^/aarch64: /'
 echo "aarch64: all tests passed under qemu-aarch64 in $((SECONDS - start)) s"

@@ -53,4 +53,4 @@ if ! diff -r "$work/x86-64" "$work/aarch64" > "$work/diff.txt"; then
   exit 1
 fi
 cd "$work/aarch64"
-echo "the same bytes on x86-64 and aarch64: $(ls | wc -l) files, $(cat -- * | wc -c) bytes"
+echo "the same bytes on x86-64 and aarch64 ($what): $(ls | wc -l) files, $(cat -- * | wc -c) bytes"
