@@ -13,26 +13,26 @@
 #include <bit>
 
 #include "chainvec.h"
-#include "float128.h"  // sqrtf128, sinf128, cosf128, sincosf128
+#include "float128.h"  // sqrt, sin, cos, sincos
 #include "memo.h"
 #include "quadarith.h"
 #include "quadvec.h"
 
 namespace {
 
-using Q = __float128;
+using Q = float128;
 
 Q value(Q x) { return x; }
 Q value(quad::Fast x) { return x.value(); }
 
 // The square root, correctly rounded either way: the library's, or the
 // integer one of quadarith.h.
-Q root(Q x) { return sqrtf128(x); }
+Q root(Q x) { return f128::sqrt(x); }
 Q root(quad::Fast x) { return quad::frombits(quad::sqrtbits(x.b)); }
 
 // The frame part of the update: the mid-step frame TM and the new axes, both
 // from the old XYZ, then the origin moved by DR (the pure twist when the
-// roll-tilt angle is zero). N is __float128 or quad::Fast; both give
+// roll-tilt angle is zero). N is float128 or quad::Fast; both give
 // the same bits, each operation being the same IEEE operation. A sum written
 // ((0 + x) + y) + z starts from a binary128 zero, so a first product of -0
 // counts as +0.
@@ -83,16 +83,16 @@ void points(const Frame& f, Q P[4][3]) {
 // (chain_test holds them equal on angles of every size).
 struct TwoCalls {
   static void sincos(Q x, Q& s, Q& c) {
-    s = sinf128(x);
-    c = cosf128(x);
+    s = f128::sin(x);
+    c = f128::cos(x);
   }
 };
 struct OneCall {
-  static void sincos(Q x, Q& s, Q& c) { sincosf128(x, &s, &c); }
+  static void sincos(Q x, Q& s, Q& c) { f128::sincos(x, &s, &c); }
 };
 
 // The rotation of one step from its three angles in degrees. N is
-// __float128 or quad::Fast for the additions, subtractions, multiplications
+// float128 or quad::Fast for the additions, subtractions, multiplications
 // and the square root, as in applyrotation; the divisions are the library's.
 template <class Trig, class N>
 void rotation(Q PI, Q Tilt, Q Roll, Q Twist, StepRotation& rot) {
@@ -152,7 +152,9 @@ struct TripleKey {
 };
 struct KeptRotation {
   StepRotation rot;
+#if defined(__x86_64__)
   RotationLanes lanes;  // filled where the vector form can run
+#endif
 };
 Memo<TripleKey, KeptRotation, 11> ROTATIONS;
 
@@ -166,7 +168,9 @@ const KeptRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
   if (const KeptRotation* kept = ROTATIONS.find(k, hash)) return *kept;
   KeptRotation& kept = ROTATIONS.keep(k, hash);
   rotation<OneCall, quad::Fast>(PI, Tilt, Roll, Twist, kept.rot);
+#if defined(__x86_64__)
   if (VECTORS && kept.rot.general) rotationlanes(kept.rot, kept.lanes);
+#endif
   return kept;
 }
 
@@ -174,7 +178,7 @@ const KeptRotation& rotationof(Q PI, Q Tilt, Q Roll, Q Twist) {
 
 void startframe(Frame& f) {
   // 2 arccos(0) rounded: the binary128 value nearest to pi.
-  f.PI = 3.14159265358979323846264338327950288Q;
+  f.PI = F128(3.14159265358979323846264338327950288);
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) f.XYZ[i][j] = i == j ? 1 : 0;
     f.R[i] = 0;
@@ -200,17 +204,22 @@ bool vectorsinuse() { return USEVECTORS; }
 
 void stepupdatefast(Frame& f, const StepParams& p) {
   const KeptRotation& kept = rotationof(f.PI, p.Tilt, p.Roll, p.Twist);
-  if (USEVECTORS && kept.rot.general)
+#if defined(__x86_64__)
+  if (USEVECTORS && kept.rot.general) {
     applyrotationvec(f, kept.lanes, p);
-  else
-    applyrotation<quad::Fast>(f, kept.rot, p);
+    return;
+  }
+#endif
+  applyrotation<quad::Fast>(f, kept.rot, p);
 }
 
 void framepoints(const Frame& f, Q P[4][3]) { points<Q>(f, P); }
 
 void framepointsfast(const Frame& f, Q P[4][3]) {
+#if defined(__x86_64__)
   if (USEVECTORS)
     framepointsvec(f, P);
   else
+#endif
     points<quad::Fast>(f, P);
 }

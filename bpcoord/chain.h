@@ -9,17 +9,19 @@
 
 #include <cstdint>
 
+#include "float128.h"
+
 // Frame state, carried for the whole run.
 struct Frame {
-  __float128 PI;         // the binary128 value nearest to pi
-  __float128 XYZ[3][3];  // row i: unit vector of axis i (x, y, z) in global coordinates
-  __float128 R[3];       // origin in global coordinates
+  float128 PI;         // the binary128 value nearest to pi
+  float128 XYZ[3][3];  // row i: unit vector of axis i (x, y, z) in global coordinates
+  float128 R[3];       // origin in global coordinates
 };
 
 // One record's step parameters: lengths in the file's unit, angles in degrees
 // (Shift, Slide and Rise stand together, in this order).
 struct StepParams {
-  __float128 Shift, Slide, Rise, Tilt, Roll, Twist;
+  float128 Shift, Slide, Rise, Tilt, Roll, Twist;
 };
 
 // What a (Tilt, Roll, Twist) triple gives, before the frame is touched: the
@@ -28,9 +30,9 @@ struct StepParams {
 // rotation MM (column j is mid-step axis j along the old axes).
 struct StepRotation {
   bool general;             // roll-tilt angle nonzero
-  __float128 c, s, cw, sw;  // cos and sin of half the twist and of the twist
-  __float128 MT[3][3];
-  __float128 MM[3][3];
+  float128 c, s, cw, sw;  // cos and sin of half the twist and of the twist
+  float128 MT[3][3];
+  float128 MM[3][3];
 };
 
 // The identity frame at the origin, and PI: the binary128 value nearest to
@@ -39,7 +41,7 @@ void startframe(Frame& f);
 
 // The rotation of one step from its three angles in degrees, each sine and
 // cosine a call of its own.
-void steprotation(__float128 PI, __float128 Tilt, __float128 Roll, __float128 Twist, StepRotation& rot);
+void steprotation(float128 PI, float128 Tilt, float128 Roll, float128 Twist, StepRotation& rot);
 
 // Replaces the frame by the next one: steprotation, then the new axes and
 // origin. Straightforward: sine and cosine for every record.
@@ -61,5 +63,5 @@ bool vectorsinuse();
 
 // The four points of the frame: the origin, then the tips of the x, y and z
 // axes, each tip coordinate R(k) + XYZ(i,k).
-void framepoints(const Frame& f, __float128 P[4][3]);
-void framepointsfast(const Frame& f, __float128 P[4][3]);
+void framepoints(const Frame& f, float128 P[4][3]);
+void framepointsfast(const Frame& f, float128 P[4][3]);

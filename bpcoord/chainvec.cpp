@@ -11,6 +11,8 @@
 
 #include "quadvec.h"
 
+#if defined(__x86_64__)
+
 namespace {
 
 using quad::u128;
@@ -40,7 +42,7 @@ struct Nine {
   Q8 all, last;
 };
 
-[[gnu::always_inline]] QV_TARGET inline Nine loadnine(const __float128* v) {
+[[gnu::always_inline]] QV_TARGET inline Nine loadnine(const float128* v) {
   const __m512i z0 = _mm512_loadu_si512(v), z1 = _mm512_loadu_si512(v + 4);
   const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
   u64 w[2];
@@ -50,7 +52,7 @@ struct Nine {
 }
 
 // The three values of R in lanes 0 to 2 (the other lanes zero).
-[[gnu::always_inline]] QV_TARGET inline Q8 loadthree(const __float128* v) {
+[[gnu::always_inline]] QV_TARGET inline Q8 loadthree(const float128* v) {
   const __m512i z = _mm512_maskz_loadu_epi64(0x3f, v);
   return {_mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 6, 6, 6, 6), z),
           _mm512_permutexvar_epi64(_mm512_setr_epi64(1, 3, 5, 7, 7, 7, 7, 7), z)};
@@ -81,7 +83,7 @@ struct Nine {
 }
 
 // Values of lanes first .. first + count - 1 of v into consecutive binary128s.
-QV_TARGET void storelanes(__float128* to, Q8 v, int first, int count) {
+QV_TARGET void storelanes(float128* to, Q8 v, int first, int count) {
   alignas(64) u64 lo[8], hi[8];
   _mm512_store_si512(lo, v.lo);
   _mm512_store_si512(hi, v.hi);
@@ -91,7 +93,7 @@ QV_TARGET void storelanes(__float128* to, Q8 v, int first, int count) {
 }  // namespace
 
 void rotationlanes(const StepRotation& rot, RotationLanes& lanes) {
-  auto put = [&](int row, int lane, __float128 f) {
+  auto put = [&](int row, int lane, float128 f) {
     lanes.lo[row][lane] = static_cast<u64>(quad::bitsof(f));
     lanes.hi[row][lane] = static_cast<u64>(quad::bitsof(f) >> 64);
   };
@@ -140,7 +142,7 @@ QV_TARGET void applyrotationvec(Frame& f, const RotationLanes& lanes, const Step
   storelanes(f.R, quadvec::add8(loadthree(f.R), last), 0, 3);
 }
 
-QV_TARGET void framepointsvec(const Frame& f, __float128 P[4][3]) {
+QV_TARGET void framepointsvec(const Frame& f, float128 P[4][3]) {
   // Tips: lane 3i + k holds R(k) + XYZ(i,k), for 3i + k = 0 to 7.
   const Nine X = loadnine(&f.XYZ[0][0]);
   const Q8 R = loadthree(f.R);
@@ -151,3 +153,5 @@ QV_TARGET void framepointsvec(const Frame& f, __float128 P[4][3]) {
   storelanes(&P[1][0], tips, 0, 8);
   P[3][2] = quad::add(f.R[2], f.XYZ[2][2]);
 }
+
+#endif

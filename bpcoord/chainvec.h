@@ -1,6 +1,7 @@
 // The general step update and the frame points eight lanes at a time
 // (AVX-512 with IFMA; see quadvec.h): the same operations on the same values
-// as chain.cpp's applyrotation and points, hence the same bits.
+// as chain.cpp's applyrotation and points, hence the same bits. On x86-64
+// only: nothing of it is defined elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,4 @@ void rotationlanes(const StepRotation& rot, RotationLanes& lanes);
 // lanes.
 void applyrotationvec(Frame& f, const RotationLanes& lanes, const StepParams& p);
 
-void framepointsvec(const Frame& f, __float128 P[4][3]);
+void framepointsvec(const Frame& f, float128 P[4][3]);

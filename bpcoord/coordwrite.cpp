@@ -38,7 +38,7 @@ inline std::uint64_t eightdigits(std::uint32_t x) {
 
 }  // namespace
 
-void putcoord(char* out, const __float128& v) {
+void putcoord(char* out, const float128& v) {
   using quad::u128;
   u128 b;
   std::memcpy(&b, &v, sizeof b);
@@ -80,6 +80,7 @@ void putcoord(char* out, const __float128& v) {
   out[2 + z] = (b >> 127) != 0 && n != 0 ? '-' : ' ';  // no sign on all-zero digits
 }
 
+#if defined(__x86_64__)
 namespace {
 
 using quad::u64;
@@ -123,7 +124,7 @@ constexpr u64 kRecip8 = 3022314549036573ull;
 
 }  // namespace
 
-CV_TARGET void putcoords8(char* const out[8], const __float128 v[8]) {
+CV_TARGET void putcoords8(char* const out[8], const float128 v[8]) {
   const __m512i Z = _mm512_setzero_si512(), ONE = set1(1), M52 = set1((u64{1} << 52) - 1);
   const __m512i z0 = _mm512_loadu_si512(v), z1 = _mm512_loadu_si512(v + 4);
   const __m512i lo = _mm512_permutex2var_epi64(z0, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), z1);
@@ -198,3 +199,4 @@ CV_TARGET void putcoords8(char* const out[8], const __float128 v[8]) {
   for (int i = 0; i < 8; ++i)
     if ((large >> i) & 1) putcoord(out[i], v[i]);
 }
+#endif

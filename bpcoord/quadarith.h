@@ -1,7 +1,7 @@
 // Binary128 addition, subtraction and multiplication in inline integer code:
 // the same bits as GCC's operators (IEEE 754, rounded to nearest, ties to
 // even), several times faster than the library calls behind them; and the
-// square root, correctly rounded as glibc's sqrtf128, ten times faster.
+// square root, correctly rounded as glibc's, ten times faster.
 //
 // Normal operands with a normal result take the integer path; a zero
 // operand is answered at once; everything else (subnormals, infinities,
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "float128.h"  // sqrtf128
+#include "float128.h"  // sqrt
 
 namespace quad {
 
@@ -24,13 +24,13 @@ inline constexpr u128 kHidden = static_cast<u128>(1) << 112;
 inline constexpr u128 kFrac = kHidden - 1;
 inline constexpr int kBias = 16383;
 
-inline u128 bitsof(__float128 x) {
+inline u128 bitsof(float128 x) {
   u128 b;
   std::memcpy(&b, &x, sizeof b);
   return b;
 }
-inline __float128 frombits(u128 b) {
-  __float128 x;
+inline float128 frombits(u128 b) {
+  float128 x;
   std::memcpy(&x, &b, sizeof x);
   return x;
 }
@@ -141,7 +141,7 @@ inline int clz128(u128 x) {
   return addbits(a, b ^ kSign);
 }
 
-[[gnu::noinline]] inline u128 nativesqrt(u128 a) { return bitsof(sqrtf128(frombits(a))); }
+[[gnu::noinline]] inline u128 nativesqrt(u128 a) { return bitsof(f128::sqrt(frombits(a))); }
 
 // The square root, correctly rounded, of a positive normal value; zeros,
 // negative values, subnormals, infinities and NaN go to the library. With
@@ -197,23 +197,23 @@ inline int clz128(u128 x) {
   return (static_cast<u128>(e) << 112) | (r & kFrac);
 }
 
-inline __float128 mul(__float128 x, __float128 y) { return frombits(mulbits(bitsof(x), bitsof(y))); }
-inline __float128 add(__float128 x, __float128 y) { return frombits(addbits(bitsof(x), bitsof(y))); }
-inline __float128 sub(__float128 x, __float128 y) { return frombits(subbits(bitsof(x), bitsof(y))); }
-inline __float128 sqrt(__float128 x) { return frombits(sqrtbits(bitsof(x))); }
+inline float128 mul(float128 x, float128 y) { return frombits(mulbits(bitsof(x), bitsof(y))); }
+inline float128 add(float128 x, float128 y) { return frombits(addbits(bitsof(x), bitsof(y))); }
+inline float128 sub(float128 x, float128 y) { return frombits(subbits(bitsof(x), bitsof(y))); }
+inline float128 sqrt(float128 x) { return frombits(sqrtbits(bitsof(x))); }
 
 // A binary128 value, held as its bits, whose +, - and * take the paths above:
 // formulas written once serve both the native operators and these.
 struct Fast {
   u128 b;
   Fast() = default;
-  Fast(__float128 x) : b(bitsof(x)) {}
+  Fast(float128 x) : b(bitsof(x)) {}
   static Fast ofbits(u128 bits) {
     Fast f;
     f.b = bits;
     return f;
   }
-  __float128 value() const { return frombits(b); }
+  float128 value() const { return frombits(b); }
   friend Fast operator+(Fast x, Fast y) { return ofbits(addbits(x.b, y.b)); }
   friend Fast operator-(Fast x, Fast y) { return ofbits(subbits(x.b, y.b)); }
   friend Fast operator*(Fast x, Fast y) { return ofbits(mulbits(x.b, y.b)); }

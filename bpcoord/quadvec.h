@@ -7,13 +7,20 @@
 //
 // Only for processors with AVX-512 F, CD, DQ and IFMA: call
 // quadvec::available() first. Callers compile their own vector functions with QV_TARGET.
+// Elsewhere than on x86-64 only available() is defined, and it says no: the
+// callers' vector code is compiled on x86-64 alone.
 #pragma once
-
-#include <immintrin.h>
 
 #include <cstdint>
 
 #include "quadarith.h"
+
+#if !defined(__x86_64__)
+namespace quadvec {
+inline bool available() { return false; }
+}  // namespace quadvec
+#else
+#include <immintrin.h>
 
 #define QV_TARGET __attribute__((target("avx512f,avx512cd,avx512ifma")))
 
@@ -236,3 +243,5 @@ QV_TARGET inline __mmask8 iszero(Q8 x) {
 }
 
 }  // namespace quadvec
+
+#endif

@@ -21,21 +21,21 @@
 namespace {
 
 // Values of the field texts met so far, found by their eight characters.
-Memo<std::uint64_t, __float128, 12> FIELDS;
+Memo<std::uint64_t, float128, 12> FIELDS;
 
 Text<100> LINE;
 constexpr const char* kPointNames[4] = {"CA     ", "H1     ", "H2     ", "H3     "};
 
 }  // namespace
 
-bool stepfield(const char* cols, __float128& v) {
+bool stepfield(const char* cols, float128& v) {
   std::uint64_t key;
   std::memcpy(&key, cols, sizeof key);
-  if (const __float128* kept = FIELDS.find(key, key)) {
+  if (const float128* kept = FIELDS.find(key, key)) {
     v = *kept;
     return true;
   }
-  __float128 x;
+  float128 x;
   if (rec::getrealfield(std::string_view(cols, 8), 2, x) != rec::ScanError::none) return false;
   FIELDS.keep(key, key) = x;
   v = x;
@@ -44,8 +44,8 @@ bool stepfield(const char* cols, __float128& v) {
 
 void getstep(int ch, std::int64_t line, StepParams& p) {
   getrec(ch, ENDRUN, "A100", LINE);
-  __float128 DUM;
-  __float128* const step[6] = {&p.Shift, &p.Slide, &p.Rise, &p.Tilt, &p.Roll, &p.Twist};
+  float128 DUM;
+  float128* const step[6] = {&p.Shift, &p.Slide, &p.Rise, &p.Tilt, &p.Roll, &p.Twist};
   for (int k = 0; k < 12; ++k) {
     const int col = 5 + 8 * k;
     if (!stepfield(LINE.c + col - 1, k < 6 ? DUM : *step[k - 6])) failrun(F_CONVERT, ch, line, col);
@@ -53,11 +53,12 @@ void getstep(int ch, std::int64_t line, StepParams& p) {
 }
 
 void putpoints(const Frame& f) {
-  __float128 P[6][3];  // the four points, then room for a second group of eight
+  float128 P[6][3];  // the four points, then room for a second group of eight
   framepointsfast(f, P);
   Text<67> line[4];
   for (int i = 0; i < 4; ++i) std::memcpy(line[i].c, kPointNames[i], 7);
-  if (vectorsinuse()) {
+  if (vectorsinuse()) {  // never elsewhere than on x86-64
+#if defined(__x86_64__)
     char scratch[20];
     char* const first[8] = {line[0].c + 7,  line[0].c + 27, line[0].c + 47, line[1].c + 7,
                             line[1].c + 27, line[1].c + 47, line[2].c + 7,  line[2].c + 27};
@@ -66,6 +67,7 @@ void putpoints(const Frame& f) {
     for (int k = 0; k < 3; ++k) P[4][k] = P[5][k] = 0;
     putcoords8(first, &P[0][0]);
     putcoords8(second, &P[0][0] + 8);
+#endif
   } else {
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 3; ++k) putcoord(line[i].c + 7 + 20 * k, P[i][k]);
@@ -76,13 +78,13 @@ void putpoints(const Frame& f) {
 void getstepplain(int ch, StepParams& p) {
   Text<3> BPNAME;
   Text<80> JUNK;
-  __float128 DUM;
+  float128 DUM;
   getrec(ch, ENDRUN, "A3,A1,12D8.2", BPNAME, JUNK, DUM, DUM, DUM, DUM, DUM, DUM, p.Shift, p.Slide, p.Rise, p.Tilt,
          p.Roll, p.Twist);
 }
 
 void putpointsplain(const Frame& f) {
-  __float128 P[4][3];
+  float128 P[4][3];
   framepoints(f, P);
   for (int i = 0; i < 4; ++i) putrec(kStdout, "A,3F20.5", Text<7>(kPointNames[i]), P[i][0], P[i][1], P[i][2]);
 }

@@ -26,4 +26,4 @@ void getstepplain(int ch, StepParams& p);
 void putpointsplain(const Frame& f);
 
 // One D8.2 field of eight columns: false when it does not read as a number.
-bool stepfield(const char* cols, __float128& v);
+bool stepfield(const char* cols, float128& v);

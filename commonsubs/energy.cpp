@@ -1,7 +1,7 @@
 // Deformation energy and the scan over many windows.
 #include "energy.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #define DNA_X86 1
 #include <immintrin.h>
 #endif

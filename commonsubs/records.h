@@ -11,7 +11,7 @@
 //
 // Layouts are checked against their items while compiling: a layout whose
 // fields do not match the items does not build. Items are 32- and 64-bit
-// integers, doubles, binary128 values (__float128), fixed-length texts
+// integers, doubles, binary128 values (float128), fixed-length texts
 // (Text<N>), arrays of numbers (one field per element) and, on output only,
 // string literals.
 //

@@ -17,7 +17,7 @@
 #include <limits>
 #include <system_error>
 
-#include "float128.h"  // strtof128, strfromf128
+#include "float128.h"  // strto, strfrom
 
 namespace rec {
 
@@ -278,9 +278,9 @@ ScanError todouble(const Decimal& x, double& v) {
 
 // 10^0 .. 10^48, each exact in binary128 (5^48 < 2^113).
 struct Pow10Q {
-  __float128 p[49]{};
+  float128 p[49]{};
   constexpr Pow10Q() {
-    __float128 t = 1;
+    float128 t = 1;
     for (int k = 0; k <= 48; ++k) {
       p[k] = t;
       t *= 10;
@@ -289,15 +289,15 @@ struct Pow10Q {
 };
 constexpr Pow10Q kPow10Q;
 
-ScanError tofloat128(const Decimal& x, __float128& v) {
+ScanError tofloat128(const Decimal& x, float128& v) {
   if (x.ndig == 0) {
-    v = x.neg ? -static_cast<__float128>(0) : static_cast<__float128>(0);
+    v = x.neg ? -static_cast<float128>(0) : static_cast<float128>(0);
     return ScanError::none;
   }
   const long long lead = leadpos(x);
   if (lead > 4935) return ScanError::overflow;
   if (lead < -4980) {
-    v = x.neg ? -static_cast<__float128>(0) : static_cast<__float128>(0);
+    v = x.neg ? -static_cast<float128>(0) : static_cast<float128>(0);
     return ScanError::none;
   }
   if (x.ndig <= 34 && x.exp10 >= -48 && x.exp10 <= 48) {
@@ -305,7 +305,7 @@ ScanError tofloat128(const Decimal& x, __float128& v) {
     // rounded operation.
     u128 m = 0;
     for (int i = 0; i < x.ndig; ++i) m = m * 10 + static_cast<unsigned>(x.dig[i] - '0');
-    __float128 r = static_cast<__float128>(m);
+    float128 r = static_cast<float128>(m);
     if (x.exp10 >= 0) r *= kPow10Q.p[x.exp10];
     else r /= kPow10Q.p[-x.exp10];
     v = x.neg ? -r : r;
@@ -313,7 +313,7 @@ ScanError tofloat128(const Decimal& x, __float128& v) {
   }
   char buf[kTextBuf];
   decimaltext(x, buf);
-  const __float128 r = strtof128(buf, nullptr);
+  const float128 r = f128::strto(buf, nullptr);
   if (__builtin_isinf(r)) return ScanError::overflow;
   v = r;
   return ScanError::none;
@@ -346,7 +346,7 @@ void putfixedwide(char* out, int w, int d, double v) {
   putfixedtext(out, w, buf, static_cast<int>(end - buf));
 }
 
-void putfixed(char* out, int w, int d, __float128 v) {
+void putfixed(char* out, int w, int d, float128 v) {
   if (__builtin_isnan(v) || __builtin_isinf(v)) {
     putspecial(out, w, __builtin_isnan(v), v < 0);
     return;
@@ -362,8 +362,8 @@ void putfixed(char* out, int w, int d, __float128 v) {
     if (fixedexact(out, w, d, (bits >> 127) != 0, m, e)) return;
   }
   // Values of 10^kMaxNumericWidth or more need more columns than any field has.
-  constexpr __float128 kTooWide = kPow10Q.p[48] * kPow10Q.p[kMaxNumericWidth - 48];
-  const __float128 mag = v < 0 ? -v : v;
+  constexpr float128 kTooWide = kPow10Q.p[48] * kPow10Q.p[kMaxNumericWidth - 48];
+  const float128 mag = v < 0 ? -v : v;
   if (!(mag < kTooWide)) {
     stars(out, w);
     return;
@@ -371,7 +371,7 @@ void putfixed(char* out, int w, int d, __float128 v) {
   // printf's decimal separator is the locale's; no program sets a locale, so
   // it is the point of the C locale.
   char buf[kFixedBuf];
-  int n = strfromf128(buf, sizeof buf, kFixedFormats.f[d], v);
+  int n = f128::strfrom(buf, sizeof buf, kFixedFormats.f[d], v);
   if (n < 0 || n + 1 >= static_cast<int>(sizeof buf)) {
     stars(out, w);
     return;
@@ -427,7 +427,7 @@ ScanError getrealfield(std::string_view cols, int d, double& v) {
   return todouble(x, v);
 }
 
-ScanError getrealfield(std::string_view cols, int d, __float128& v) {
+ScanError getrealfield(std::string_view cols, int d, float128& v) {
   Decimal x;
   const ScanError e = scanreal(cols, d, x);
   if (e != ScanError::none) return e;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "float128.h"
 #include "records_layout.h"
 
 namespace rec {
@@ -256,7 +257,7 @@ void putfixedwide(char* out, int w, int d, double v);
   if (roundfixed(v, d, n, neg)) putfixeddigits(out, w, d, n, neg && n != 0);
   else putfixedwide(out, w, d, v);
 }
-void putfixed(char* out, int w, int d, __float128 v);
+void putfixed(char* out, int w, int d, float128 v);
 
 // ----- readers of a field's w columns -----
 
@@ -279,6 +280,6 @@ ScanError getintfield(std::string_view cols, std::int64_t& v);
 // Correctly rounded to the target type; binary128 never passes through double.
 // On failure v is unchanged.
 ScanError getrealfield(std::string_view cols, int d, double& v);
-ScanError getrealfield(std::string_view cols, int d, __float128& v);
+ScanError getrealfield(std::string_view cols, int d, float128& v);
 
 }  // namespace rec

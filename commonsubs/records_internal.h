@@ -32,7 +32,7 @@ enum class Kind : unsigned char {
   i32,    // std::int32_t
   i64,    // std::int64_t
   f64,    // double
-  f128,   // __float128
+  f128,   // float128
   text,   // Text<N>: written and read
   ctext,  // string literal or std::string_view: written only
 };
@@ -65,7 +65,7 @@ struct traits<double> {
   static constexpr Slot slot{Kind::f64, 0};
 };
 template <>
-struct traits<__float128> {
+struct traits<float128> {
   static constexpr int count = 1;
   static constexpr Slot slot{Kind::f128, 0};
 };
@@ -300,7 +300,7 @@ Plan runplan(const Layout& l, const Item* items, bool output);
       break;
     case Code::F:
     case Code::D:
-      if (s.kind == Kind::f128) putfixed(out, s.w, s.d, *static_cast<const __float128*>(it.p));
+      if (s.kind == Kind::f128) putfixed(out, s.w, s.d, *static_cast<const float128*>(it.p));
       else putfixed(out, s.w, s.d, *static_cast<const double*>(it.p));
       break;
   }
@@ -340,7 +340,7 @@ Plan runplan(const Layout& l, const Item* items, bool output);
       return false;
     case Code::F:
     case Code::D:
-      if (s.kind == Kind::f128) return getrealfield(c, s.d, *static_cast<__float128*>(it.p)) == ScanError::none;
+      if (s.kind == Kind::f128) return getrealfield(c, s.d, *static_cast<float128*>(it.p)) == ScanError::none;
       return getrealfield(c, s.d, *static_cast<double*>(it.p)) == ScanError::none;
     case Code::X:
       break;

@@ -24,6 +24,10 @@ skip_reasons() {
 ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$jobs"
 skip_reasons "$top/build"
 
+# The aarch64 cross build, its tests under qemu-aarch64 and its bytes against
+# the x86-64 build's (scripts/test-aarch64.sh).
+"$top/scripts/test-aarch64.sh"
+
 "$top/scripts/setup.sh" "$top/build-san" -DDNA_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$top/build-san" --output-on-failure --no-tests=error -j "$jobs"

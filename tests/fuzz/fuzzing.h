@@ -68,7 +68,7 @@ inline void check(bool ok, const char* what) {
 // sign alone 0); Fw.d digits with at most one point, the last d digits
 // decimals when there is none, an optional E or D exponent.
 //   refint: false when malformed or outside [lo, hi].
-//   refreal: the value as a plain decimal text for strtod and strtof128,
+//   refreal: the value as a plain decimal text for strtod and f128::strto,
 //   false when malformed (the caller checks overflow).
 bool refint(std::string_view cols, long long lo, long long hi, long long& v);
 bool refreal(std::string_view cols, int d, std::string& text);

@@ -118,12 +118,12 @@ void field(const std::uint8_t* data, std::size_t size) {
       break;
     }
     case 3: {
-      __float128 v = 77;
+      float128 v = 77;
       const bool well = fuzzing::refreal(cols, d, text);
-      const __float128 r = well ? strtof128(text.c_str(), nullptr) : 0;
+      const float128 r = well ? f128::strto(text.c_str(), nullptr) : 0;
       const bool ok = well && !__builtin_isinf(r);
       check((rec::getrealfield(cols, d, v) == rec::ScanError::none) == ok, "D field: status");
-      const __float128 expect = ok ? r : static_cast<__float128>(77);
+      const float128 expect = ok ? r : static_cast<float128>(77);
       check(same(v, expect), "D field: value");
       break;
     }
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 11: layout<"I8,F16.4", std::int32_t, double>(content); break;
     // Parameter-file records, into doubles and into binary128 values.
     case 12: layout<"A3,A1,12F8.2", Text<3>, Text<1>, std::array<double, 12>>(content); break;
-    case 13: layout<"A3,A1,12D8.2", Text<3>, Text<80>, std::array<__float128, 12>>(content); break;
+    case 13: layout<"A3,A1,12D8.2", Text<3>, Text<80>, std::array<float128, 12>>(content); break;
     // Force-constant file records.
     case 14: layout<"A3,6F12.4,$", Text<3>, std::array<double, 6>>(content); break;
     default: field(data + 1, size - 1); break;

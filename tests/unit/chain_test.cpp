@@ -18,7 +18,7 @@
 
 namespace {
 
-using Q = __float128;
+using Q = float128;
 
 using quadtest::hex;
 
@@ -73,38 +73,11 @@ testing::AssertionResult samebits(Frame& plain, Frame& fast, const StepParams& p
   return testing::AssertionSuccess();
 }
 
-// An angle in degrees of any size and sign: zeros, multiples of 90 (whose
-// sines or cosines in radians are residues of the rounded pi) and their
-// neighbours, values of two decimals up to the widest an 8-column field
-// holds, and values of every exponent up to 2^16000, where D x angle is
-// still finite.
-Q anyangle(quadtest::Rng& r) {
-  const Q sign = r.below(2) ? 1 : -1;
-  const Q k = static_cast<Q>(r.next() % 100000000);
-  switch (r.below(7)) {
-    case 0:
-      return sign * Q(0);
-    case 1:
-      return sign * 90 * static_cast<Q>(r.below(9));
-    case 2:
-      return sign * 90 * k;
-    case 3:
-      return sign * (90 * static_cast<Q>(r.below(1112)) + (r.below(2) ? 0.01Q : -0.01Q));
-    case 4:
-      return sign * static_cast<Q>(r.below(72001)) / 100;
-    case 5:
-      return sign * static_cast<Q>(r.below(10000000)) / 100;
-    default:
-      return quad::frombits(static_cast<quad::u128>(r.below(2)) << 127 |
-                            static_cast<quad::u128>(quad::kBias - 30 + r.below(16030)) << 112 | (r.wide() & quad::kFrac));
-  }
-}
-
 TEST(Chain, PiIsTheNearestBinary128) {
   Frame f;
   startframe(f);
-  EXPECT_EQ(hex(f.PI), hex(2 * acosf128(0)));
-  EXPECT_EQ(hex(f.PI), hex(strtof128("3.14159265358979323846264338327950288419716939937510582097494", nullptr)));
+  EXPECT_EQ(hex(f.PI), hex(2 * f128::acos(0)));
+  EXPECT_EQ(hex(f.PI), hex(f128::strto("3.14159265358979323846264338327950288419716939937510582097494", nullptr)));
 }
 
 TEST(Chain, WorkedCases) {
@@ -118,7 +91,7 @@ TEST(Chain, WorkedCases) {
        {step(0, 0, 0, 0, 0, 0)},
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00000; 0.00000 0.00000 1.00000"},
       {"zeros, then a pure twist of 36 with a rise",
-       {step(0, 0, 0, 0, 0, 0), step(0, 0, 3.38Q, 0, 0, 36)},
+       {step(0, 0, 0, 0, 0, 0), step(0, 0, F128(3.38), 0, 0, 36)},
        "0.00000 0.00000 3.38000; 0.80902 0.58779 3.38000; -0.58779 0.80902 3.38000; 0.00000 0.00000 4.38000"},
       {"pure roll: the displacement along the half-rolled frame",
        {step(0, 1, 3, 0, 30, 0)},
@@ -127,10 +100,10 @@ TEST(Chain, WorkedCases) {
        {step(0, 0, 0, 30, 0, 0)},
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 0.86603 0.50000; 0.00000 -0.50000 0.86603"},
       {"roll, tilt and twist together",
-       {step(0.5Q, -1, 3.3Q, 4, 6, 32)},
+       {step(F128(0.5), -1, F128(3.3), 4, 6, 32)},
        "0.95215 -0.88592 3.23242; 1.79533 -0.35445 3.15122; 0.42798 -0.03970 3.32814; 1.07174 -0.92406 4.22451"},
       {"a tilt of 0.01 takes the general update: sin(0.01 degrees) = 0.000175",
-       {step(0, 0, 0, 0.01Q, 0, 0)},
+       {step(0, 0, 0, F128(0.01), 0, 0)},
        "0.00000 0.00000 0.00000; 1.00000 0.00000 0.00000; 0.00000 1.00000 0.00017; 0.00000 -0.00017 1.00000"},
   };
   for (const Case& c : cases)
@@ -160,36 +133,36 @@ TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
   // points from the closed form at 60 digits (chain_closedform.py); a few
   // dozen roundings of 2^-113 on values below 14 stay far below 1e-30.
   const StepParams records[] = {
-      step(1.5Q, -2.25Q, 3.38Q, 0, 0, 36),
-      step(-0.75Q, 1.2Q, 3.1Q, 0, 0, -28.5Q),
-      step(0.5Q, -1, 3.3Q, 4, 6, 32),  // a general step: the next twist turns a tilted frame
-      step(2.5Q, 0.6Q, 3.3Q, 0, 0, -197.25Q),
+      step(F128(1.5), -F128(2.25), F128(3.38), 0, 0, 36),
+      step(-F128(0.75), F128(1.2), F128(3.1), 0, 0, -F128(28.5)),
+      step(F128(0.5), -1, F128(3.3), 4, 6, 32),  // a general step: the next twist turns a tilted frame
+      step(F128(2.5), F128(0.6), F128(3.3), 0, 0, -F128(197.25)),
   };
   const Q expected[][4][3] = {
-      {{2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 3.38Q},
-       {2.93089000616130948650711260591323516Q, -1.08856641780920127193984241969030847Q, 3.38Q},
-       {1.53408775949388893323611323409134333Q, -0.867334675726726977006254957146562176Q, 3.38Q},
-       {2.1218730117863620624048191887304161Q, -1.67635167010167440110854837432938123Q, 4.38Q}},
-      {{0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 6.48Q},
-       {1.97204178349442582469552583784871691Q, -0.709172092567690899680479357125898728Q, 6.48Q},
-       {0.850070729900563822002562083024665032Q, 0.151746576586067919915671941907175133Q, 6.48Q},
-       {0.980596922120615413550968310920154042Q, -0.839698284787742491228885585021387738Q, 7.48Q}},
-      {{2.04023925111419282572328675038427122Q, -1.59375850034882948925275383585086348Q,
-        9.71242189788292240816766838874351037Q},
-       {2.80682765031227912588011409314292874Q, -0.956775028791950660355756268596335129Q,
-        9.63121670606452683377442667785469574Q},
-       {1.41009740888305317461475387862348757Q, -0.823200977580353284118459769299113914Q,
-        9.80814212967565669451495069595329267Q},
-       {2.16378472810327966006999961112170605Q, -1.61596573043851457578419038383596432Q,
-        10.7045122939896898890638960739602323Q}},
-      {{4.22952301605910057309794622047173987Q, -3.50193341363566522986564560542039721Q,
-        12.7233860452701719904666652096995876Q},
-       {3.31055255128219068315442372377756488Q, -3.88176299185102325829934479342226595Q,
-        12.8293236513430554627049202902100695Q},
-       {4.60399571197063059664567122777541089Q, -4.42672329811996634647740288696587557Q,
-        12.6560520302980662349565245500119718Q},
-       {4.3530684930481874074446590812091747Q, -3.52414064372535031639708215340549804Q,
-        13.7154764413769394713628928949163095Q}},
+      {{F128(2.1218730117863620624048191887304161), -F128(1.67635167010167440110854837432938123), F128(3.38)},
+       {F128(2.93089000616130948650711260591323516), -F128(1.08856641780920127193984241969030847), F128(3.38)},
+       {F128(1.53408775949388893323611323409134333), -F128(0.867334675726726977006254957146562176), F128(3.38)},
+       {F128(2.1218730117863620624048191887304161), -F128(1.67635167010167440110854837432938123), F128(4.38)}},
+      {{F128(0.980596922120615413550968310920154042), -F128(0.839698284787742491228885585021387738), F128(6.48)},
+       {F128(1.97204178349442582469552583784871691), -F128(0.709172092567690899680479357125898728), F128(6.48)},
+       {F128(0.850070729900563822002562083024665032), F128(0.151746576586067919915671941907175133), F128(6.48)},
+       {F128(0.980596922120615413550968310920154042), -F128(0.839698284787742491228885585021387738), F128(7.48)}},
+      {{F128(2.04023925111419282572328675038427122), -F128(1.59375850034882948925275383585086348),
+        F128(9.71242189788292240816766838874351037)},
+       {F128(2.80682765031227912588011409314292874), -F128(0.956775028791950660355756268596335129),
+        F128(9.63121670606452683377442667785469574)},
+       {F128(1.41009740888305317461475387862348757), -F128(0.823200977580353284118459769299113914),
+        F128(9.80814212967565669451495069595329267)},
+       {F128(2.16378472810327966006999961112170605), -F128(1.61596573043851457578419038383596432),
+        F128(10.7045122939896898890638960739602323)}},
+      {{F128(4.22952301605910057309794622047173987), -F128(3.50193341363566522986564560542039721),
+        F128(12.7233860452701719904666652096995876)},
+       {F128(3.31055255128219068315442372377756488), -F128(3.88176299185102325829934479342226595),
+        F128(12.8293236513430554627049202902100695)},
+       {F128(4.60399571197063059664567122777541089), -F128(4.42672329811996634647740288696587557),
+        F128(12.6560520302980662349565245500119718)},
+       {F128(4.3530684930481874074446590812091747), -F128(3.52414064372535031639708215340549804),
+        F128(13.7154764413769394713628928949163095)}},
   };
   for (bool vectors : fastforms()) {
     SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
@@ -203,7 +176,7 @@ TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
       framepoints(plain, P);
       for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k)
-          EXPECT_LT(fabsf128(P[i][k] - expected[n][i][k]), 1e-30Q) << "point " << i << ", " << k << ": " << written(P);
+          EXPECT_LT(f128::fabs(P[i][k] - expected[n][i][k]), F128(1e-30)) << "point " << i << ", " << k << ": " << written(P);
     }
   }
   usevectors(true);
@@ -212,9 +185,9 @@ TEST(Chain, PureTwistsMoveTheOriginAlongTheHalfTwistedFrame) {
 TEST(Chain, TenTurnsOfThirtySixDegreesComeBackToTheIdentity) {
   Frame f;
   startframe(f);
-  for (int i = 0; i < 10; ++i) stepupdate(f, step(0, 0, 3.38Q, 0, 0, 36));
+  for (int i = 0; i < 10; ++i) stepupdate(f, step(0, 0, F128(3.38), 0, 0, 36));
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_LT(fabsf128(f.XYZ[i][j] - (i == j ? 1 : 0)), 1e-30Q) << i << "," << j;
+    for (int j = 0; j < 3; ++j) EXPECT_LT(f128::fabs(f.XYZ[i][j] - (i == j ? 1 : 0)), F128(1e-30)) << i << "," << j;
   Q P[4][3];
   framepoints(f, P);
   EXPECT_EQ(written(P).substr(0, 24), "0.00000 0.00000 33.80000");
@@ -224,12 +197,12 @@ TEST(Chain, ZeroTiltAndRollOfEitherSignTakeThePureTwist) {
   // The general update would divide by RT = 0 and spread NaN.
   Frame ref;
   startframe(ref);
-  stepupdate(ref, step(0.1Q, 0.2Q, 3.3Q, 0, 0, 35));
-  for (Q tilt : {0.0Q, -0.0Q})
-    for (Q roll : {0.0Q, -0.0Q}) {
+  stepupdate(ref, step(F128(0.1), F128(0.2), F128(3.3), 0, 0, 35));
+  for (Q tilt : {F128(0.0), -F128(0.0)})
+    for (Q roll : {F128(0.0), -F128(0.0)}) {
       Frame f;
       startframe(f);
-      stepupdatefast(f, step(0.1Q, 0.2Q, 3.3Q, tilt, roll, 35));
+      stepupdatefast(f, step(F128(0.1), F128(0.2), F128(3.3), tilt, roll, 35));
       for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(hex(f.R[i]), hex(ref.R[i]));
         for (int j = 0; j < 3; ++j) EXPECT_EQ(hex(f.XYZ[i][j]), hex(ref.XYZ[i][j]));
@@ -239,13 +212,13 @@ TEST(Chain, ZeroTiltAndRollOfEitherSignTakeThePureTwist) {
 
 // Rz(t) and Ry(t) as right-handed rotations, M[row][column].
 void rz(Q t, Q M[3][3]) {
-  const Q c = cosf128(t), s = sinf128(t);
+  const Q c = f128::cos(t), s = f128::sin(t);
   const Q r[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) M[i][j] = r[i][j];
 }
 void ry(Q t, Q M[3][3]) {
-  const Q c = cosf128(t), s = sinf128(t);
+  const Q c = f128::cos(t), s = f128::sin(t);
   const Q r[3][3] = {{c, 0, s}, {0, 1, 0}, {-s, 0, c}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) M[i][j] = r[i][j];
@@ -258,7 +231,7 @@ void times(const Q A[3][3], const Q B[3][3], Q C[3][3]) {
 TEST(Chain, RotationTablesAgreeWithTheClosedForm) {
   // T = Rz(tw/2 - phase) Ry(RT) Rz(tw/2 + phase) with MT its transpose, and
   // MM = Rz(tw/2 - phase) Ry(RT/2) Rz(phase), phase = atan2(tilt, roll).
-  const Q triples[][3] = {{4, 6, 32}, {-3, 1, 36}, {0, -7, 30}, {12, 0, -20}, {-5, -5, 180}, {0.01Q, 0, 0}};
+  const Q triples[][3] = {{4, 6, 32}, {-3, 1, 36}, {0, -7, 30}, {12, 0, -20}, {-5, -5, 180}, {F128(0.01), 0, 0}};
   Frame f;
   startframe(f);
   const Q D = f.PI / 180;
@@ -267,7 +240,7 @@ TEST(Chain, RotationTablesAgreeWithTheClosedForm) {
     steprotation(f.PI, t[0], t[1], t[2], rot);
     ASSERT_TRUE(rot.general);
     const Q tilt = D * t[0], roll = D * t[1], tw = D * t[2];
-    const Q RT = sqrtf128(tilt * tilt + roll * roll), phase = atan2f128(tilt, roll);
+    const Q RT = f128::sqrt(tilt * tilt + roll * roll), phase = f128::atan2(tilt, roll);
     Q A[3][3], B[3][3], C[3][3], AB[3][3], T[3][3], MM[3][3];
     rz(tw / 2 - phase, A);
     ry(RT, B);
@@ -280,8 +253,8 @@ TEST(Chain, RotationTablesAgreeWithTheClosedForm) {
     times(AB, C, MM);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
-        EXPECT_LT(fabsf128(rot.MT[i][j] - T[j][i]), 1e-30Q) << "MT " << i << "," << j;
-        EXPECT_LT(fabsf128(rot.MM[i][j] - MM[i][j]), 1e-30Q) << "MM " << i << "," << j;
+        EXPECT_LT(f128::fabs(rot.MT[i][j] - T[j][i]), F128(1e-30)) << "MT " << i << "," << j;
+        EXPECT_LT(f128::fabs(rot.MM[i][j] - MM[i][j]), F128(1e-30)) << "MM " << i << "," << j;
       }
   }
 }
@@ -300,8 +273,8 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
       for (int i = 0; i < pool; ++i) {
         Q tilt = field(800), roll = field(1500), twist = field(4000);
         if (i % 5 == 1) tilt = roll = 0;
-        if (i % 7 == 2) tilt = -0.0Q;
-        if (i % 11 == 3) roll = i % 2 ? 0.01Q : -0.0Q;
+        if (i % 7 == 2) tilt = -F128(0.0);
+        if (i % 11 == 3) roll = i % 2 ? F128(0.01) : -F128(0.0);
         triples.push_back(step(0, 0, 0, tilt, roll, twist));
       }
       Frame plain, fast;
@@ -311,7 +284,7 @@ TEST(Chain, FastUpdateGivesTheSameBits) {
         StepParams p = triples[r.below(static_cast<int>(triples.size()))];
         p.Shift = field(300);
         p.Slide = field(300);
-        p.Rise = n % 13 == 0 ? -0.0Q : field(500);
+        p.Rise = n % 13 == 0 ? -F128(0.0) : field(500);
         ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
       }
     }
@@ -325,7 +298,7 @@ TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
   // cos(RT) + 1 cancel to zero at RT = 180. Short chains from the identity
   // keep axes along the global ones for several records, so the frame holds
   // exact zeros, and a pure twist of a negative half turn leaves -0 in it.
-  const Q special[] = {90, 180, 270, 360, 450, 540, 630, 719.99Q, 89.99Q, 90.01Q, 179.99Q, 180.01Q, 359.99Q, 0.01Q};
+  const Q special[] = {90, 180, 270, 360, 450, 540, 630, F128(719.99), F128(89.99), F128(90.01), F128(179.99), F128(180.01), F128(359.99), F128(0.01)};
   quadtest::Rng r{2024};
   auto field = [&](int range) { return static_cast<Q>(r.below(2 * range + 1) - range) / 100; };
   auto angle = [&]() -> Q {
@@ -333,7 +306,7 @@ TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
     const Q sign = r.below(2) ? 1 : -1;
     if (pick < 4) return sign * Q(0);
     if (pick < 8) return sign * special[r.below(std::size(special))];
-    return pick == 8 ? field(72000) : anyangle(r);
+    return pick == 8 ? field(72000) : quadtest::anyangle(r);
   };
   for (bool vectors : fastforms()) {
     SCOPED_TRACE(usevectors(vectors) ? "eight lanes" : "one lane");
@@ -344,10 +317,10 @@ TEST(Chain, FastUpdateGivesTheSameBitsAtHalfAndWholeTurns) {
         startframe(plain);
         startframe(fast);
       }
-      StepParams p = step(field(300), field(300), r.below(9) ? field(500) : -0.0Q, angle(), angle(), angle());
+      StepParams p = step(field(300), field(300), r.below(9) ? field(500) : -F128(0.0), angle(), angle(), angle());
       ASSERT_TRUE(samebits(plain, fast, p)) << "record " << n;
       for (const auto& row : plain.XYZ)
-        for (Q x : row) negativezeros += hex(x) == hex(-0.0Q);
+        for (Q x : row) negativezeros += hex(x) == hex(-F128(0.0));
     }
     EXPECT_GT(negativezeros, 0) << "the chains no longer reach a -0 axis element";
   }
@@ -360,18 +333,13 @@ TEST(Chain, OneCallForSineAndCosineGivesTheBitsOfTwo) {
   // D x angle, half of it, the roll-tilt angle and half of that.
   Frame f;
   startframe(f);
-  const Q D = f.PI / 180;
-  quadtest::Rng r{77};
-  for (int n = 0; n < 50000; ++n) {
-    const Q tilt = D * anyangle(r), roll = D * anyangle(r);
-    const Q RT = sqrtf128((roll * roll) + (tilt * tilt));
-    for (Q x : {tilt, Q(0.5) * tilt, RT, Q(0.5) * RT}) {
-      Q s, c;
-      sincosf128(x, &s, &c);
-      ASSERT_EQ(hex(s), hex(sinf128(x))) << "sine of " << hex(x);
-      ASSERT_EQ(hex(c), hex(cosf128(x))) << "cosine of " << hex(x);
-    }
-  }
+  quadtest::sincosangles(f.PI, [](Q x) {
+    Q s, c;
+    f128::sincos(x, &s, &c);
+    EXPECT_EQ(hex(s), hex(f128::sin(x))) << "sine of " << hex(x);
+    EXPECT_EQ(hex(c), hex(f128::cos(x))) << "cosine of " << hex(x);
+    return hex(s) == hex(f128::sin(x)) && hex(c) == hex(f128::cos(x));
+  });
 }
 
 // ---------------------------------------------------------------------------

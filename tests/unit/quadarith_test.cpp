@@ -22,7 +22,7 @@ using quad::u64;
 using quadtest::hex;
 using quadtest::Rng;
 
-__float128 make(bool neg, int e, u128 frac) {
+float128 make(bool neg, int e, u128 frac) {
   return quad::frombits((neg ? quad::kSign : 0) | (static_cast<u128>(e) << 112) | (frac & quad::kFrac));
 }
 
@@ -51,7 +51,8 @@ int exponent(Rng& r, int near) {
   }
 }
 
-QV_TARGET void vectorops(const __float128* x, const __float128* y, __float128* sum, __float128* product) {
+#if defined(__x86_64__)
+QV_TARGET void vectorops(const float128* x, const float128* y, float128* sum, float128* product) {
   alignas(64) u64 xl[8], xh[8], yl[8], yh[8];
   for (int i = 0; i < 8; ++i) {
     xl[i] = static_cast<u64>(quad::bitsof(x[i]));
@@ -71,12 +72,13 @@ QV_TARGET void vectorops(const __float128* x, const __float128* y, __float128* s
     product[i] = quad::frombits(static_cast<u128>(ph[i]) << 64 | pl[i]);
   }
 }
+#endif
 
 // Checks each pair at once on the scalar paths, and in batches of eight on
 // the vector paths where the processor has them.
 class QuadArith : public testing::Test {
  protected:
-  void compare(__float128 x, __float128 y) {
+  void compare(float128 x, float128 y) {
     ASSERT_EQ(hex(quad::add(x, y)), hex(x + y)) << hex(x) << " + " << hex(y);
     ASSERT_EQ(hex(quad::sub(x, y)), hex(x - y)) << hex(x) << " - " << hex(y);
     ASSERT_EQ(hex(quad::mul(x, y)), hex(x * y)) << hex(x) << " * " << hex(y);
@@ -93,17 +95,19 @@ class QuadArith : public testing::Test {
       n = 0;
       return;
     }
+#if defined(__x86_64__)
     for (; n > 0 && n < 8; ++n) xs[n] = ys[n] = 1;
-    __float128 sum[8], product[8];
+    float128 sum[8], product[8];
     vectorops(xs, ys, sum, product);
     for (int i = 0; i < n; ++i) {
       ASSERT_EQ(hex(sum[i]), hex(xs[i] + ys[i])) << "lane " << i << ": " << hex(xs[i]) << " + " << hex(ys[i]);
       ASSERT_EQ(hex(product[i]), hex(xs[i] * ys[i])) << "lane " << i << ": " << hex(xs[i]) << " * " << hex(ys[i]);
     }
+#endif
     n = 0;
   }
   void TearDown() override { flush(); }
-  __float128 xs[8], ys[8];
+  float128 xs[8], ys[8];
   int n = 0;
 };
 
@@ -147,32 +151,32 @@ TEST_F(QuadArith, ExactTiesOfProducts) {
 }
 
 TEST_F(QuadArith, ZerosSubnormalsInfinitiesNaN) {
-  const __float128 inf = __builtin_infq(), nan = __builtin_nanq("");
-  const __float128 specials[] = {
-      0.0Q,
-      -0.0Q,
+  const float128 inf = f128::inf(), nan = f128::nan();
+  const float128 specials[] = {
+      F128(0.0),
+      -F128(0.0),
       inf,
       -inf,
       nan,
       -nan,
-      0x1p-16494Q,
-      -0x1p-16494Q,                              // least subnormal
-      0x1.ffffffffffffffffffffffffffffp-16383Q,  // largest subnormal
-      0x1p-16382Q,
-      -0x1p-16382Q,                              // least normal
-      0x1.ffffffffffffffffffffffffffffp+16383Q,  // largest finite
-      -0x1.ffffffffffffffffffffffffffffp+16383Q,
-      0x1p+16383Q,
-      0x1p-8191Q,
-      0x1p+8192Q,
-      1.0Q,
-      -1.0Q,
-      3.0Q,
-      0.1Q,
-      -2.5Q,
+      F128(0x1p-16494),
+      -F128(0x1p-16494),                              // least subnormal
+      F128(0x1.ffffffffffffffffffffffffffffp-16383),  // largest subnormal
+      F128(0x1p-16382),
+      -F128(0x1p-16382),                              // least normal
+      F128(0x1.ffffffffffffffffffffffffffffp+16383),  // largest finite
+      -F128(0x1.ffffffffffffffffffffffffffffp+16383),
+      F128(0x1p+16383),
+      F128(0x1p-8191),
+      F128(0x1p+8192),
+      F128(1.0),
+      -F128(1.0),
+      F128(3.0),
+      F128(0.1),
+      -F128(2.5),
   };
-  for (__float128 x : specials)
-    for (__float128 y : specials) compare(x, y);
+  for (float128 x : specials)
+    for (float128 y : specials) compare(x, y);
   // Products and sums whose results leave the normal range: overflow to
   // infinity, underflow into subnormals (with their coarser rounding).
   Rng r{5};
@@ -185,10 +189,10 @@ TEST_F(QuadArith, ZerosSubnormalsInfinitiesNaN) {
   }
 }
 
-// The square root against glibc's sqrtf128, which rounds correctly, and
+// The square root against glibc's, which rounds correctly, and
 // exact squares against their roots.
-void comparesqrt(__float128 x) {
-  ASSERT_EQ(hex(quad::sqrt(x)), hex(sqrtf128(x))) << "sqrt " << hex(x);
+void comparesqrt(float128 x) {
+  ASSERT_EQ(hex(quad::sqrt(x)), hex(f128::sqrt(x))) << "sqrt " << hex(x);
 }
 
 TEST(QuadSqrt, RandomValuesOfEveryExponent) {
@@ -206,36 +210,36 @@ TEST(QuadSqrt, ExactSquaresAndRootsNearHalfwayPoints) {
   Rng r{32};
   for (int i = 0; i < 300000; ++i) {
     const int e = 0x3fff + r.below(16000) - 8000;
-    const __float128 y = make(false, e, r.wide() & (quad::kFrac ^ (quad::kFrac >> 56)));
-    const __float128 x = y * y;
+    const float128 y = make(false, e, r.wide() & (quad::kFrac ^ (quad::kFrac >> 56)));
+    const float128 x = y * y;
     ASSERT_EQ(hex(quad::sqrt(x)), hex(y)) << "sqrt " << hex(x);
     for (int d = -2; d <= 2; ++d) ASSERT_NO_FATAL_FAILURE(comparesqrt(quad::frombits(quad::bitsof(x) + d)));
-    const __float128 z = make(false, e, frac(r));
-    const __float128 half = z + make(false, e - 113, 0);  // z and the point halfway to its neighbour
-    const __float128 mid = (quad::frombits(quad::bitsof(z) + 1) + z) / 2;
-    for (__float128 w : {half, mid}) {
-      const u128 b = quad::bitsof(static_cast<__float128>(w * w));
+    const float128 z = make(false, e, frac(r));
+    const float128 half = z + make(false, e - 113, 0);  // z and the point halfway to its neighbour
+    const float128 mid = (quad::frombits(quad::bitsof(z) + 1) + z) / 2;
+    for (float128 w : {half, mid}) {
+      const u128 b = quad::bitsof(static_cast<float128>(w * w));
       for (int d = -2; d <= 2; ++d) ASSERT_NO_FATAL_FAILURE(comparesqrt(quad::frombits(b + d)));
     }
   }
 }
 
 TEST(QuadSqrt, EdgesOfTheRangeAndValuesLeftToTheLibrary) {
-  const __float128 inf = __builtin_infq(), nan = __builtin_nanq("");
-  for (__float128 x : {0.0Q, -0.0Q, inf, -inf, nan, -nan, -1.0Q, -0x1p-16382Q, 0x1p-16494Q,
-                       0x1.ffffffffffffffffffffffffffffp-16383Q, 0x1p-16382Q, 0x1.ffffffffffffffffffffffffffffp-16382Q,
-                       0x1.ffffffffffffffffffffffffffffp+16383Q, 0x1p+16383Q, 1.0Q, 2.0Q, 4.0Q, 0.5Q, 0.25Q, 3.0Q,
-                       0x1.ffffffffffffffffffffffffffffp+0Q, 0x1.ffffffffffffffffffffffffffffp+1Q,
-                       0x1.0000000000000000000000000001p+0Q, 0x1.0000000000000000000000000001p+1Q})
+  const float128 inf = f128::inf(), nan = f128::nan();
+  for (float128 x : {F128(0.0), -F128(0.0), inf, -inf, nan, -nan, -F128(1.0), -F128(0x1p-16382), F128(0x1p-16494),
+                       F128(0x1.ffffffffffffffffffffffffffffp-16383), F128(0x1p-16382), F128(0x1.ffffffffffffffffffffffffffffp-16382),
+                       F128(0x1.ffffffffffffffffffffffffffffp+16383), F128(0x1p+16383), F128(1.0), F128(2.0), F128(4.0), F128(0.5), F128(0.25), F128(3.0),
+                       F128(0x1.ffffffffffffffffffffffffffffp+0), F128(0x1.ffffffffffffffffffffffffffffp+1),
+                       F128(0x1.0000000000000000000000000001p+0), F128(0x1.0000000000000000000000000001p+1)})
     ASSERT_NO_FATAL_FAILURE(comparesqrt(x));
 }
 
 TEST_F(QuadArith, FastWrapperIsTheSameArithmetic) {
-  const quad::Fast x = 0.3Q, y = -1.7Q;
-  EXPECT_EQ(hex((x + y).value()), hex(0.3Q + -1.7Q));
-  EXPECT_EQ(hex((x - y).value()), hex(0.3Q - -1.7Q));
-  EXPECT_EQ(hex((x * y).value()), hex(0.3Q * -1.7Q));
-  EXPECT_EQ(hex((-quad::Fast(0.0Q)).value()), hex(-0.0Q));
+  const quad::Fast x = F128(0.3), y = -F128(1.7);
+  EXPECT_EQ(hex((x + y).value()), hex(F128(0.3) + -F128(1.7)));
+  EXPECT_EQ(hex((x - y).value()), hex(F128(0.3) - -F128(1.7)));
+  EXPECT_EQ(hex((x * y).value()), hex(F128(0.3) * -F128(1.7)));
+  EXPECT_EQ(hex((-quad::Fast(F128(0.0))).value()), hex(-F128(0.0)));
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ std::string hex(double v) {
   std::snprintf(b, sizeof b, "%a", v);
   return b;
 }
-std::string hex(__float128 v) {
+std::string hex(float128 v) {
   char b[80];
-  strfromf128(b, sizeof b, "%a", v);
+  f128::strfrom(b, sizeof b, "%a", v);
   return b;
 }
 
@@ -65,7 +65,7 @@ struct FixedCaseOf {
   const char* text;
 };
 using FixedCase = FixedCaseOf<double>;
-using FixedQCase = FixedCaseOf<__float128>;
+using FixedQCase = FixedCaseOf<float128>;
 
 template <class T>
 void checkfixed(const FixedCaseOf<T>* cases, std::size_t n) {
@@ -144,55 +144,55 @@ TEST(PutFixedDouble, InfinityAndNaNTakeTheLongestFormThatFits) {
 
 TEST(PutFixedQuad, TiesRoundToEven) {
   static const FixedQCase cases[] = {
-      {"1/64 = 0.015625", 20, 5, 0x1p-6Q, "             0.01562"},
-      {"3/64 = 0.046875", 20, 5, 0x1.8p-5Q, "             0.04688"},
-      {"-3/64", 20, 5, -0x1.8p-5Q, "            -0.04688"},
-      {"12345678901234 + 1/64", 20, 5, 0x1.674e79c5fe408p+43Q, "12345678901234.01562"},
-      {"12345678901234 + 3/64", 20, 5, 0x1.674e79c5fe418p+43Q, "12345678901234.04688"},
+      {"1/64 = 0.015625", 20, 5, F128(0x1p-6), "             0.01562"},
+      {"3/64 = 0.046875", 20, 5, F128(0x1.8p-5), "             0.04688"},
+      {"-3/64", 20, 5, -F128(0x1.8p-5), "            -0.04688"},
+      {"12345678901234 + 1/64", 20, 5, F128(0x1.674e79c5fe408p+43), "12345678901234.01562"},
+      {"12345678901234 + 3/64", 20, 5, F128(0x1.674e79c5fe418p+43), "12345678901234.04688"},
       // More decimals than the exact integer path takes.
-      {"1/256 in F12.7", 12, 7, 0x1p-8Q, "   0.0039062"},
-      {"3/256 in F12.7", 12, 7, 0x1.8p-7Q, "   0.0117188"},
-      {"1/2048 in F12.10", 12, 10, 0x1p-11Q, "0.0004882812"},
+      {"1/256 in F12.7", 12, 7, F128(0x1p-8), "   0.0039062"},
+      {"3/256 in F12.7", 12, 7, F128(0x1.8p-7), "   0.0117188"},
+      {"1/2048 in F12.10", 12, 10, F128(0x1p-11), "0.0004882812"},
   };
   checkfixed(cases, std::size(cases));
 }
 
 TEST(PutFixedQuad, LookAlikeTiesFollowTheBinaryValue) {
   static const FixedQCase cases[] = {
-      {"1.000005 lies below", 20, 5, 0x1.000053e2d6238da3c21187e7c06ep+0Q, "             1.00000"},
-      {"2.000005 lies below", 20, 5, 0x1.000029f16b11c6d1e108c3f3e037p+1Q, "             2.00000"},
-      {"0.000015 lies below", 20, 5, 0x1.f75104d551d68c692f6e82949a56p-17Q, "             0.00001"},
-      {"0.000035 lies above", 20, 5, 0x1.2599ed7c6fbd273d5bab21815a08p-15Q, "             0.00004"},
-      {"1.234565 lies above", 20, 5, 0x1.3c0c73abc947064ece9a2c669058p+0Q, "             1.23457"},
-      {"12345.678905 lies above", 20, 5, 0x1.81cd6e65bea0ba1f4b1ee2435697p+13Q, "         12345.67891"},
+      {"1.000005 lies below", 20, 5, F128(0x1.000053e2d6238da3c21187e7c06ep+0), "             1.00000"},
+      {"2.000005 lies below", 20, 5, F128(0x1.000029f16b11c6d1e108c3f3e037p+1), "             2.00000"},
+      {"0.000015 lies below", 20, 5, F128(0x1.f75104d551d68c692f6e82949a56p-17), "             0.00001"},
+      {"0.000035 lies above", 20, 5, F128(0x1.2599ed7c6fbd273d5bab21815a08p-15), "             0.00004"},
+      {"1.234565 lies above", 20, 5, F128(0x1.3c0c73abc947064ece9a2c669058p+0), "             1.23457"},
+      {"12345.678905 lies above", 20, 5, F128(0x1.81cd6e65bea0ba1f4b1ee2435697p+13), "         12345.67891"},
       // binary128 0.1 is 0.1000000000000000000000000000000000048148... exactly.
-      {"0.1", 20, 5, 0x1.999999999999999999999999999ap-4Q, "             0.10000"},
-      {"0.1 in F45.40", 45, 40, 0x1.999999999999999999999999999ap-4Q,
+      {"0.1", 20, 5, F128(0x1.999999999999999999999999999ap-4), "             0.10000"},
+      {"0.1 in F45.40", 45, 40, F128(0x1.999999999999999999999999999ap-4),
        "   0.1000000000000000000000000000000000048148"},
   };
   checkfixed(cases, std::size(cases));
 }
 
 TEST(PutFixedQuad, WidthAndSign) {
-  const __float128 inf = __builtin_infq(), nan = __builtin_nanq("");
+  const float128 inf = f128::inf(), nan = f128::nan();
   const FixedQCase cases[] = {
-      {"99999999999999.99999 fills F20.5", 20, 5, 0x1.6bcc41e8fffffffd60e94ee392e2p+46Q,
+      {"99999999999999.99999 fills F20.5", 20, 5, F128(0x1.6bcc41e8fffffffd60e94ee392e2p+46),
        "99999999999999.99999"},
-      {"99999999999999.999995 lies above and carries", 20, 5, 0x1.6bcc41e8fffffffeb074a771c971p+46Q,
+      {"99999999999999.999995 lies above and carries", 20, 5, F128(0x1.6bcc41e8fffffffeb074a771c971p+46),
        "********************"},
-      {"-9999999999999.99999 fills F20.5", 20, 5, -0x1.2309ce53ffffffeb074a771c970fp+43Q,
+      {"-9999999999999.99999 fills F20.5", 20, 5, -F128(0x1.2309ce53ffffffeb074a771c970fp+43),
        "-9999999999999.99999"},
-      {"-99999999999999.99999 needs 21", 20, 5, -0x1.6bcc41e8fffffffd60e94ee392e2p+46Q,
+      {"-99999999999999.99999 needs 21", 20, 5, -F128(0x1.6bcc41e8fffffffd60e94ee392e2p+46),
        "********************"},
-      {"-9999999999999.999995 carries", 20, 5, -0x1.2309ce53fffffff583a53b8e4b88p+43Q,
+      {"-9999999999999.999995 carries", 20, 5, -F128(0x1.2309ce53fffffff583a53b8e4b88p+43),
        "********************"},
-      {"1e100", 20, 5, 1e100Q, "********************"},
-      {"2^130 in F60.0", 60, 0, 0x1p130Q,
+      {"1e100", 20, 5, F128(1e100), "********************"},
+      {"2^130 in F60.0", 60, 0, F128(0x1p130),
        "                   1361129467683753853853498429727072845824."},
-      {"-0.000005 lies below", 20, 5, -0x1.4f8b588e368f08461f9f01b866e4p-18Q, "             0.00000"},
-      {"-0.0", 20, 5, -0.0Q, "             0.00000"},
-      {"least negative subnormal", 20, 5, -0x1p-16494Q, "             0.00000"},
-      {"-0.4 in F3.0", 3, 0, -0.4Q, " 0."},
+      {"-0.000005 lies below", 20, 5, -F128(0x1.4f8b588e368f08461f9f01b866e4p-18), "             0.00000"},
+      {"-0.0", 20, 5, -F128(0.0), "             0.00000"},
+      {"least negative subnormal", 20, 5, -F128(0x1p-16494), "             0.00000"},
+      {"-0.4 in F3.0", 3, 0, -F128(0.4), " 0."},
       {"inf", 20, 5, inf, "            Infinity"},
       {"-inf F5.1", 5, 1, -inf, " -Inf"},
       {"NaN", 20, 5, nan, "                 NaN"},
@@ -231,10 +231,10 @@ TEST(PutFixedQuad, AgreesWithPrintf) {
   int mismatches = 0;
   for (int i = 0; i < 60000 && mismatches < 5; ++i) {
     const int d = static_cast<int>(next() % 7);
-    __float128 v;
+    float128 v;
     const std::uint64_t kind = next() % 3;
     if (kind == 0) {  // k / 2^j
-      v = static_cast<__float128>(next() % 2000000) / static_cast<__float128>(1ull << (next() % 24));
+      v = static_cast<float128>(next() % 2000000) / static_cast<float128>(1ull << (next() % 24));
     } else {
       unsigned __int128 bits = (static_cast<unsigned __int128>(next()) << 64) | next();
       const unsigned bexp = kind == 1 ? 16383 - 40 + static_cast<unsigned>(next() % 160)  // 2^-40 .. 2^120
@@ -245,7 +245,7 @@ TEST(PutFixedQuad, AgreesWithPrintf) {
     if (next() & 1) v = -v;
 
     char p[256];
-    const int n = strfromf128(p, sizeof p, fmt[d], v);
+    const int n = f128::strfrom(p, sizeof p, fmt[d], v);
     const std::string want = asfield(std::string(p, static_cast<std::size_t>(n)), d, w);
 
     char out[w];
@@ -417,10 +417,10 @@ TEST(CompiledFields, CoordinatesAgreeWithPrintf) {
   SplitMix next(16);
   int mismatches = 0;
   for (int i = 0; i < 20000 && mismatches < 5; ++i) {
-    __float128 v = static_cast<__float128>(next() % 4000000000000ull) / static_cast<__float128>(1ull << (next() % 40));
+    float128 v = static_cast<float128>(next() % 4000000000000ull) / static_cast<float128>(1ull << (next() % 40));
     if (next() & 1) v = -v;
     char p[128];
-    const int n = strfromf128(p, sizeof p, "%.5f", v);
+    const int n = f128::strfrom(p, sizeof p, "%.5f", v);
     const std::string want = "CA     " + asfield(std::string(p, static_cast<std::size_t>(n)), 5, 20) + "\n";
     char out[32];
     const std::string got(out, static_cast<std::size_t>(formatrec<"A,F20.5">(out, "CA     ", v)));
@@ -550,16 +550,16 @@ struct QuadCase {
   const char* cols;
   int d;
   ScanError err;
-  __float128 v;
+  float128 v;
 };
 
-constexpr __float128 kOldQ = 0x1.5p+7Q;
+constexpr float128 kOldQ = F128(0x1.5p+7);
 
 void checkquad(const QuadCase* cases, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const QuadCase& c = cases[i];
     SCOPED_TRACE(std::string("\"") + c.cols + "\" d=" + std::to_string(c.d));
-    __float128 v = kOldQ;
+    float128 v = kOldQ;
     EXPECT_EQ(rec::getrealfield(c.cols, c.d, v), c.err);
     EXPECT_EQ(hex(v), hex(c.err == ScanError::none ? c.v : kOldQ));
   }
@@ -567,26 +567,26 @@ void checkquad(const QuadCase* cases, std::size_t n) {
 
 TEST(GetRealFieldQuad, CorrectlyRoundedInBinary128) {
   static const QuadCase cases[] = {
-      {"     0.1", 2, ScanError::none, 0x1.999999999999999999999999999ap-4Q},
-      {"      10", 2, ScanError::none, 0x1.999999999999999999999999999ap-4Q},
-      {"    3.38", 2, ScanError::none, 0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1Q},
-      {"     338", 2, ScanError::none, 0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1Q},
-      {"   -0.10", 2, ScanError::none, -0x1.999999999999999999999999999ap-4Q},
-      {"   34.29", 2, ScanError::none, 0x1.1251eb851eb851eb851eb851eb85p+5Q},
-      {"  3.38D1", 2, ScanError::none, 0x1.0e66666666666666666666666666p+5Q},
-      {"   -12.5", 2, ScanError::none, -0x1.9p+3Q},
-      {"   -0.00", 2, ScanError::none, -0.0Q},
-      {"       -", 2, ScanError::none, 0.0Q},
+      {"     0.1", 2, ScanError::none, F128(0x1.999999999999999999999999999ap-4)},
+      {"      10", 2, ScanError::none, F128(0x1.999999999999999999999999999ap-4)},
+      {"    3.38", 2, ScanError::none, F128(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1)},
+      {"     338", 2, ScanError::none, F128(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1)},
+      {"   -0.10", 2, ScanError::none, -F128(0x1.999999999999999999999999999ap-4)},
+      {"   34.29", 2, ScanError::none, F128(0x1.1251eb851eb851eb851eb851eb85p+5)},
+      {"  3.38D1", 2, ScanError::none, F128(0x1.0e66666666666666666666666666p+5)},
+      {"   -12.5", 2, ScanError::none, -F128(0x1.9p+3)},
+      {"   -0.00", 2, ScanError::none, -F128(0.0)},
+      {"       -", 2, ScanError::none, F128(0.0)},
       // 35 significant digits, beyond an exact integer.
-      {"1.2345678901234567890123456789012345", 2, ScanError::none, 0x1.3c0ca428c59fb71a7be16b6b6d5bp+0Q},
+      {"1.2345678901234567890123456789012345", 2, ScanError::none, F128(0x1.3c0ca428c59fb71a7be16b6b6d5bp+0)},
       // Power of ten beyond 10^48.
-      {"1E-49", 0, ScanError::none, 0x1.2b50c6ec4f31355bbbce0026f349p-163Q},
+      {"1E-49", 0, ScanError::none, F128(0x1.2b50c6ec4f31355bbbce0026f349p-163)},
   };
   checkquad(cases, std::size(cases));
   // The double nearest 0.1 is another number.
-  __float128 v = 0;
+  float128 v = 0;
   ASSERT_EQ(rec::getrealfield("0.1", 2, v), ScanError::none);
-  EXPECT_NE(hex(v), hex(static_cast<__float128>(0.1)));
+  EXPECT_NE(hex(v), hex(static_cast<float128>(0.1)));
 }
 
 TEST(GetRealFieldQuad, HalfwayCases) {
@@ -594,24 +594,24 @@ TEST(GetRealFieldQuad, HalfwayCases) {
   // neighbours (its 114-bit half is odd): even wins, a hair below goes down.
   // 2^113 + 1 lies halfway between 2^113 and 2^113 + 2.
   static const QuadCase cases[] = {
-      {"2076918743413931051412198531688039E1", 0, ScanError::none, 0x1.0000000000000000000000000002p+114Q},
-      {"20769187434139310514121985316880389", 0, ScanError::none, 0x1.0000000000000000000000000001p+114Q},
-      {"10384593717069655257060992658440193", 0, ScanError::none, 0x1p+113Q},
+      {"2076918743413931051412198531688039E1", 0, ScanError::none, F128(0x1.0000000000000000000000000002p+114)},
+      {"20769187434139310514121985316880389", 0, ScanError::none, F128(0x1.0000000000000000000000000001p+114)},
+      {"10384593717069655257060992658440193", 0, ScanError::none, F128(0x1p+113)},
       {"10384593717069655257060992658440193.000001", 0, ScanError::none,
-       0x1.0000000000000000000000000001p+113Q},
+       F128(0x1.0000000000000000000000000001p+113)},
   };
   checkquad(cases, std::size(cases));
 }
 
 TEST(GetRealFieldQuad, RangeLimits) {
   static const QuadCase cases[] = {
-      {"1E4932", 0, ScanError::none, 0x1.ae596552b8fded99d037e3d04b75p+16383Q},
+      {"1E4932", 0, ScanError::none, F128(0x1.ae596552b8fded99d037e3d04b75p+16383)},
       {"1.2E4932", 0, ScanError::overflow, 0},
       {"-1E5000", 0, ScanError::overflow, 0},
       {"1E99999999999999999999", 0, ScanError::overflow, 0},
-      {"1E-4950", 0, ScanError::none, 0x1.5f2591f86806p-16444Q},  // subnormal
-      {"-1E-4970", 0, ScanError::none, -0.0Q},
-      {"1E-99999999999999999999", 0, ScanError::none, 0.0Q},
+      {"1E-4950", 0, ScanError::none, F128(0x1.5f2591f86806p-16444)},  // subnormal
+      {"-1E-4970", 0, ScanError::none, -F128(0.0)},
+      {"1E-99999999999999999999", 0, ScanError::none, F128(0.0)},
       {"3.3x", 2, ScanError::bad_char, 0},
       {"E5", 0, ScanError::no_digits, 0},
   };
@@ -747,7 +747,7 @@ rec::Item item(Text<N>& t) {
 }
 rec::Item item(std::int32_t& v) { return {&v, 0, rec::Kind::i32}; }
 rec::Item item(double& v) { return {&v, 0, rec::Kind::f64}; }
-rec::Item item(__float128& v) { return {&v, 0, rec::Kind::f128}; }
+rec::Item item(float128& v) { return {&v, 0, rec::Kind::f128}; }
 rec::Item item(const char* s) { return {const_cast<char*>(s), static_cast<int>(std::strlen(s)), rec::Kind::ctext}; }
 
 std::string formatted(const rec::Layout& l, const rec::Item* items) {
@@ -779,7 +779,7 @@ TEST(FormatRecord, WritesExactlyTheRecord) {
   }
   {
     Text<7> name("CA");
-    __float128 x = 0x1.8p+0Q, y = -0x1.2p+1Q, z = 0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1Q;
+    float128 x = F128(0x1.8p+0), y = -F128(0x1.2p+1), z = F128(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1);
     const rec::Item it[] = {item(name), item(x), item(y), item(z)};
     EXPECT_EQ(formatted(rec::parse_layout("A,3F20.5"), it),
               "CA                  1.50000            -2.25000             3.38000");
@@ -881,7 +881,7 @@ TEST(ScanRecord, FailingFieldStopsTheRead) {
 TEST(ScanRecord, ParameterRecordIntoBinary128) {
   Text<3> name;
   Text<1> sep;
-  __float128 v[12];
+  float128 v[12];
   for (auto& x : v) x = kOldQ;
   rec::Item it[14] = {item(name), item(sep)};
   for (int i = 0; i < 12; ++i) it[i + 2] = item(v[i]);
@@ -892,13 +892,13 @@ TEST(ScanRecord, ParameterRecordIntoBinary128) {
   ASSERT_EQ(rec::scan(line, rec::parse_layout("A3,A1,12D8.2"), it, col), 0);
   EXPECT_EQ(name, "C-G");
   EXPECT_EQ(sep, " ");
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(hex(v[i]), hex(0.0Q));
-  EXPECT_EQ(hex(v[6]), hex(-0x1.999999999999999999999999999ap-4Q));
-  EXPECT_EQ(hex(v[7]), hex(0x1.e147ae147ae147ae147ae147ae14p-2Q));
-  EXPECT_EQ(hex(v[8]), hex(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1Q));
-  EXPECT_EQ(hex(v[9]), hex(-0x1.4p+0Q));
-  EXPECT_EQ(hex(v[10]), hex(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1Q));
-  EXPECT_EQ(hex(v[11]), hex(0x1.1251eb851eb851eb851eb851eb85p+5Q));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(hex(v[i]), hex(F128(0.0)));
+  EXPECT_EQ(hex(v[6]), hex(-F128(0x1.999999999999999999999999999ap-4)));
+  EXPECT_EQ(hex(v[7]), hex(F128(0x1.e147ae147ae147ae147ae147ae14p-2)));
+  EXPECT_EQ(hex(v[8]), hex(F128(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1)));
+  EXPECT_EQ(hex(v[9]), hex(-F128(0x1.4p+0)));
+  EXPECT_EQ(hex(v[10]), hex(F128(0x1.b0a3d70a3d70a3d70a3d70a3d70ap+1)));
+  EXPECT_EQ(hex(v[11]), hex(F128(0x1.1251eb851eb851eb851eb851eb85p+5)));
 }
 
 }  // namespace

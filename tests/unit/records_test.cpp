@@ -587,7 +587,7 @@ TEST(CompiledRecords, ReadAsTheGeneralForm) {
   for (int n = 0; n < 3; ++n) {
     Text<3> b1, b2;
     Text<1> s1, s2;
-    __float128 v1[12] = {}, v2[12] = {};
+    float128 v1[12] = {}, v2[12] = {};
     EXPECT_EQ(getrec<"A3,A1,12D8.2">(1, TAKEUP, b1, s1, v1), getrec(2, TAKEUP, "A3,A1,12D8.2", b2, s2, v2));
     EXPECT_EQ(b1, b2);
     EXPECT_EQ(s1, s2);
@@ -617,7 +617,7 @@ TEST(CompiledRecords, SameBytesAsTheGeneralForm) {
     putrec<"A3,1X,12F8.2">(3, name, row, row);
     putrec(2, "I8,6F10.4,$", 12, row);
     putrec<"I8,6F10.4,$">(3, 12, row);
-    const __float128 q[3] = {v, static_cast<__float128>(v) / 3, -0.000005Q};
+    const float128 q[3] = {v, static_cast<float128>(v) / 3, -F128(0.000005)};
     putrec(2, "A,3F20.5", "CA     ", q);
     putrec<"A,3F20.5">(3, "CA     ", q);
   }

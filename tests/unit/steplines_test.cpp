@@ -23,7 +23,7 @@
 
 namespace {
 
-using Q = __float128;
+using Q = float128;
 
 using quadtest::hex;
 using quadtest::Rng;
@@ -49,6 +49,7 @@ void checkcoords(const std::vector<Q>& values) {
     std::printf("note: this processor lacks AVX-512 IFMA; the eight-lane writer is not checked\n");
     return;
   }
+#if defined(__x86_64__)
   for (std::size_t i = 0; i + 8 <= values.size(); i += 8) {
     char fields[8][22];
     char* out[8];
@@ -59,38 +60,39 @@ void checkcoords(const std::vector<Q>& values) {
     putcoords8(out, values.data() + i);
     for (int k = 0; k < 8; ++k) ASSERT_EQ(std::string(fields[k], 22), general(values[i + k])) << hex(values[i + k]);
   }
+#endif
 }
 
 TEST(StepLines, CoordinatesAsTheRecordLayerWritesThem) {
-  const Q inf = __builtin_infq();
-  std::vector<Q> values = {0.0Q,
-                           -0.0Q,
-                           1.0Q,
-                           -1.0Q,
-                           0x1p-6Q,
-                           -0x1p-6Q,
-                           0x3p-6Q,
-                           0x1p-16494Q,
-                           -0x1p-16494Q,
-                           0x1p-18Q,
-                           -0x1p-18Q,
-                           0x1p-19Q,
-                           0x1.fffffffffffffffffffffffffffp+32Q,
-                           0x1p33Q,
-                           -0x1p33Q,
-                           99999999999999.99999Q,
-                           -9999999999999.99999Q,
-                           1e14Q,
-                           -1e13Q,
-                           1e300Q,
+  const Q inf = f128::inf();
+  std::vector<Q> values = {F128(0.0),
+                           -F128(0.0),
+                           F128(1.0),
+                           -F128(1.0),
+                           F128(0x1p-6),
+                           -F128(0x1p-6),
+                           F128(0x3p-6),
+                           F128(0x1p-16494),
+                           -F128(0x1p-16494),
+                           F128(0x1p-18),
+                           -F128(0x1p-18),
+                           F128(0x1p-19),
+                           F128(0x1.fffffffffffffffffffffffffffp+32),
+                           F128(0x1p33),
+                           -F128(0x1p33),
+                           F128(99999999999999.99999),
+                           -F128(9999999999999.99999),
+                           F128(1e14),
+                           -F128(1e13),
+                           F128(1e300),
                            inf,
                            -inf,
-                           __builtin_nanq(""),
-                           33.8Q,
-                           -0.000005Q,
-                           0.000005Q,
-                           0.000015Q,
-                           -99999999.999995Q};
+                           f128::nan(),
+                           F128(33.8),
+                           -F128(0.000005),
+                           F128(0.000005),
+                           F128(0.000015),
+                           -F128(99999999.999995)};
   Rng r{9};
   for (int i = 0; i < 300000; ++i) {
     Q v;
@@ -105,16 +107,16 @@ TEST(StepLines, CoordinatesAsTheRecordLayerWritesThem) {
         v = static_cast<Q>(static_cast<long>(r.next() % 1000000000000000ull)) / 100000 / (1ull << r.below(50));
         break;
       default:  // just off a multiple of 10^-5
-        v = static_cast<Q>(static_cast<long>(r.next() % 10000000000ull)) / 100000 + (r.below(3) - 1) * 0x1p-90Q;
+        v = static_cast<Q>(static_cast<long>(r.next() % 10000000000ull)) / 100000 + (r.below(3) - 1) * F128(0x1p-90);
     }
     values.push_back(r.below(2) ? -v : v);
   }
   checkcoords(values);
   // And against glibc's printf, exact on its own: the digits with the sign
   // dropped where they are all zero.
-  for (Q v : {0x1p-6Q, -0x1p-6Q, 1.234565Q, -0.000004Q, 12345.678905Q, 8589934591.999995Q}) {
+  for (Q v : {F128(0x1p-6), -F128(0x1p-6), F128(1.234565), -F128(0.000004), F128(12345.678905), F128(8589934591.999995)}) {
     char p[64];
-    strfromf128(p, sizeof p, "%.5f", v);
+    f128::strfrom(p, sizeof p, "%.5f", v);
     std::string s = p;
     if (s.find_first_of("123456789") == std::string::npos && s[0] == '-') s.erase(0, 1);
     EXPECT_EQ(coord(v), "#" + std::string(20 - s.size(), ' ') + s + "#");
@@ -187,10 +189,10 @@ TEST(StepLines, PointLinesAsTheGeneralLayoutWritesThem) {
   Frame f;
   startframe(f);
   const StepParams steps[] = {{0, 0, 0, 0, 0, 0},
-                              {0.5Q, -1, 3.3Q, 4, 6, 32},
-                              {0, 0, 3.38Q, 0, 0, 180},
-                              {1e9Q, 2e9Q, 3e9Q, 0, 0, 0},
-                              {1e5Q, 0, 0, 0, 0, 0}};
+                              {F128(0.5), -1, F128(3.3), 4, 6, 32},
+                              {0, 0, F128(3.38), 0, 0, 180},
+                              {F128(1e9), F128(2e9), F128(3e9), 0, 0, 0},
+                              {F128(1e5), 0, 0, 0, 0, 0}};
   for (const StepParams& p : steps) {
     stepupdate(f, p);
     for (bool vectors : {false, true}) {
