@@ -621,13 +621,12 @@ char* reservecall(int ch, int total) {
 void commitcall(int ch, int total) {
   const int idx = slot(ch);
   Channel& c = gChan[idx];
-  const long long start = c.bufpos + c.end;
   c.end += total;
   if (c.pendingcut) {
-    // The first record of this opening: the file ends with this opening's
-    // records from now on.
+    // The first record of this opening, which starts total bytes back: the
+    // file ends with this opening's records from now on.
     c.pendingcut = false;
-    if (c.regular) cutback(ch, c, start);
+    if (c.regular) cutback(ch, c, c.bufpos + c.end - total);
   }
   if (idx >= 1 && idx <= kChannels) gLanes[idx] = Lane{c.buf + c.end, c.buf + kBufSize};
 }

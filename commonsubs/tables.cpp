@@ -61,10 +61,14 @@ Held heldnow() {
   return h;
 }
 
-bool limited(int resource) {
+// The soft limit of a resource in bytes; 0 when there is none.
+std::size_t softlimit(int resource) {
   rlimit lim{};
-  return ::getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY;
+  if (::getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<std::size_t>(lim.rlim_cur);
 }
+
+bool limited(int resource) { return softlimit(resource) != 0; }
 
 // What the process held before any of its code ran: the loader's work (code,
 // libraries, static data, stack), taken before the libraries' start-up code
@@ -111,11 +115,9 @@ struct Bound {
 
 Bound bound(int resource, const char* name, std::size_t held) {
   Bound b{name};
-  rlimit lim{};
-  if (::getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return b;
-  b.set = true;
-  b.limit = static_cast<std::size_t>(lim.rlim_cur);
-  b.held = held;
+  b.limit = softlimit(resource);
+  b.set = b.limit != 0;
+  if (b.set) b.held = held;
   return b;
 }
 

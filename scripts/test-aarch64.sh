@@ -41,7 +41,7 @@ cmake --build "$cross" -j "$jobs" --target posenergy arrayrank sitemodel restmod
 echo "aarch64: built in $((SECONDS - start)) s"
 
 echo "aarch64: left out: the sanitizer build and fuzzing (x86-64 only, in scripts/test.sh)"
-echo "aarch64: left out: the address-space limit tests (under emulation ulimit -v limits qemu's memory, not the program's)"
+echo "aarch64: left out: the memory-limit tests (under emulation ulimit -v and -d limit qemu's memory, not the program's)"
 echo "aarch64: left out: the failure-path tests (pipes, signals, full disks: the process interface, not the arithmetic)"
 echo "aarch64: left out: the benchmarks (timing only)"
 ctest --test-dir "$cross" --output-on-failure --no-tests=error -j "$jobs"
